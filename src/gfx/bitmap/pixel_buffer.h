@@ -101,6 +101,22 @@ std::unique_ptr<AlphaPlane> WrapAlphaPlane(uint8_t* bytes, int32_t width, int32_
 // Sets all pixel memory to 0, or with padding_only just the spare pixels after each row.
 void ClearPixelBuffer(PixelBuffer& buffer, bool padding_only);
 
+// What an operation needs to touch the pixels of a buffer. A missing buffer gives an invalid
+// descriptor (commands report ERR_LOCKBMAP); operations leave buffers alone whose
+// bytesPerPixel is not 4.
+struct PixelAccess {
+  uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bytesPerPixel = 0;
+  int32_t pixelsPerRow = 0;
+  int32_t pixelFormat = 0;
+  bool valid = false;
+
+  bool Usable() const { return valid && bytesPerPixel == 4; }
+};
+PixelAccess LockPixels(const PixelBuffer* buffer);
+
 // A picture with at most one transparency plane, all of the same size.
 struct Bitmap {
   std::unique_ptr<PixelBuffer> pixels;
