@@ -103,6 +103,11 @@ class Marker {
   void TraverseThread(VMState* L) {
     MarkValue(L->globals);
     for (Value* v = L->stack; v < L->top; ++v) MarkValue(*v);
+    // An open cell belongs to the stack slot it points at: the frame that owns the slot will
+    // close it on return, whether or not a closure still refers to it.
+    for (UpvalueCell* cell = L->openUpvalues; cell != nullptr; cell = cell->nextOpen) {
+      MarkObject(cell);
+    }
     Value* highest = L->top;
     for (CallFrame* ci = L->baseCi; ci <= L->ci; ++ci) {
       if (ci->top > highest) highest = ci->top;

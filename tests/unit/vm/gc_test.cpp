@@ -148,6 +148,101 @@ TEST_F(GcTest, ACollectionAfterDeepRecursionShrinksTheStack) {
   EXPECT_LT(L->stackSize, grown / 8);
 }
 
+int CollectNow(VMState* L) {
+  CollectGarbage(L);
+  return 0;
+}
+
+// A closure over a local is dropped while the local's frame still runs, then the collector
+// runs; the open cell must survive until the frame closes it. Each case gets to the
+// collection differently and then touches the cell: closing it on return, finding it again
+// for a new closure, or moving it with the stack.
+TEST_F(GcTest, OpenUpvalueCellsSurviveTheirClosures) {
+  Register("CollectGarbage", CollectNow);
+  const char* const kCases[] = {
+      // An explicit collection, then the frame returns (closing the cell).
+      R"(
+        .function main
+          loadconst r0, 41
+          .function f
+            .upvalue "x"
+            readupvalue r0, 0
+            return r0, 2
+          .end
+          makeclosure r1, f
+          move r0, r0
+          clearrange r1, r1
+          call CollectGarbage
+          return r0, 2
+        .end)",
+      // Collections by allocation, then a second closure over the same slot writes through
+      // the cell found again.
+      R"(
+        .function main
+          loadconst r0, 1
+          .function f
+            .upvalue "x"
+            readupvalue r0, 0
+            return r0, 2
+          .end
+          .function set
+            .upvalue "x"
+            loadconst r0, 41
+            writeupvalue r0, 0
+            return r0, 1
+          .end
+          makeclosure r1, f
+          move r0, r0
+          clearrange r1, r1
+          loadconst r2, 0
+          again: maketable r3, 0x19, 4
+          add r2, r2, 1
+          ifless 1, r2, 3000
+          jump again
+          makeclosure r1, set
+          move r0, r0
+          call r1, 1, 1
+          return r0, 2
+        .end)",
+      // An explicit collection, then a deep recursion moves the stack and its open cells.
+      R"(
+        .function main
+          loadconst r0, 41
+          .function f
+            .upvalue "x"
+            readupvalue r0, 0
+            return r0, 2
+          .end
+          .function deep
+            .params 1
+            ifless 1, r0, 1
+            jump done
+            sub r0, r0, 1
+            readglobal r1, "deep"
+            move r2, r0
+            call r1, 2, 1
+            done: return r0, 1
+          .end
+          makeclosure r1, f
+          move r0, r0
+          clearrange r1, r1
+          call CollectGarbage
+          makeclosure r1, deep
+          writeglobal r1, "deep"
+          loadconst r2, 400
+          call r1, 2, 1
+          return r0, 2
+        .end)",
+  };
+  for (const char* text : kCases) {
+    SCOPED_TRACE(text);
+    SetGCThreshold(L, 0);
+    ASSERT_EQ(Run(text), ERR_NONE);
+    EXPECT_EQ(ToNumber(L, 1), 41);
+    CollectGarbage(L);
+  }
+}
+
 TEST_F(GcTest, MemoryLimitRaisesOutOfMemory) {
   SetMemoryLimit(L, GetBytesInUse(L) + 64 * 1024);
   EXPECT_EQ(Run("maketable r0, 0x99, 0\nreturn r0, 2"), ERR_MEM);  // 2^19 slots
