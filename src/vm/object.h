@@ -56,11 +56,14 @@ struct Collectable {
 
 struct InternedString : Collectable {
   uint8_t reserved;
-  uint32_t hash;
+  uint32_t hash;        // the script-visible hash (table positions)
   uint32_t length;
+  uint32_t internHash;  // the string table's own, seeded hash of every byte
   char* data() { return reinterpret_cast<char*>(this + 1); }
   const char* data() const { return reinterpret_cast<const char*>(this + 1); }
 };
+
+static_assert(sizeof(InternedString) == 32, "the intern hash fills the header's padding");
 
 struct TableNode {
   Value key;

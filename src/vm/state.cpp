@@ -24,6 +24,7 @@ InternedString* FixedString(VMState* L, const char* text) {
 
 void Build(VMState* L) {
   GlobalState* g = G(L);
+  SeedInternHash(g->internKey);
   g->strings = AllocateArray<InternedString*>(L, kInitialStringTableSize);
   for (int i = 0; i < kInitialStringTableSize; ++i) g->strings[i] = nullptr;
   g->stringTableSize = kInitialStringTableSize;

@@ -52,6 +52,7 @@ struct GlobalState {
   InternedString** strings = nullptr;
   uint32_t stringTableSize = 0;
   uint32_t stringCount = 0;
+  uint64_t internKey[2] = {};  // random per state: chains cannot be flooded by chosen strings
 
   // Byte accounting (Allocate) and the collection threshold.
   size_t bytesInUse = 0;

@@ -10,7 +10,13 @@
 
 namespace tembrovia {
 
+// The script-visible hash: it decides table positions and so the order of iteration.
 uint32_t StringHash(const char* bytes, size_t length);
+
+// The string table's hash of every byte under a per-state random key; nothing a script
+// sees depends on it.
+uint32_t InternHash(const uint64_t key[2], const char* bytes, size_t length);
+void SeedInternHash(uint64_t key[2]);
 
 InternedString* InternString(VMState* L, const char* bytes, size_t length);
 inline InternedString* InternString(VMState* L, std::string_view text) {

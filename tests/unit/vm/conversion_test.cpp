@@ -1,6 +1,7 @@
 // Interned strings, the string hash and the number/string conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "vm/api.h"
@@ -71,6 +72,45 @@ TEST(StringTable, GrowsPastItsSize) {
   for (int i = 0; i < 200; ++i) InternString(L, "s" + std::to_string(i));
   EXPECT_GT(G(L)->stringTableSize, before);
   EXPECT_LE(G(L)->stringCount, G(L)->stringTableSize);
+  CloseState(L);
+}
+
+// Strings that share one script-visible hash spread over the string table's buckets: the
+// table's own hash reads every byte, so interning stays linear however a chunk picks them.
+TEST(StringTable, StringsThatHashAlikeSpreadOverTheBuckets) {
+  VMState* L = NewState();
+  constexpr int kCount = 20000;
+  // A 64-byte string hashes bytes 3, 6, ..., 63 only: the number goes into the others.
+  const int kSkipped[] = {1, 2, 4, 5, 7, 8};
+  std::string text(64, 'x');
+  for (int i = 0; i < kCount; ++i) {
+    for (int d = 0, n = i; d < 6; ++d, n /= 16) text[kSkipped[d]] = "0123456789abcdef"[n % 16];
+    InternString(L, text);
+  }
+  uint32_t scriptHash = StringHash(text.data(), text.size());
+  GlobalState* g = G(L);
+  uint32_t longest = 0, sameScriptHash = 0;
+  for (uint32_t b = 0; b < g->stringTableSize; ++b) {
+    uint32_t chain = 0;
+    for (InternedString* s = g->strings[b]; s; s = static_cast<InternedString*>(s->next)) {
+      ++chain;
+      if (s->length == 64 && s->hash == scriptHash) ++sameScriptHash;
+    }
+    longest = std::max(longest, chain);
+  }
+  EXPECT_EQ(sameScriptHash, static_cast<uint32_t>(kCount)) << "the script-visible hash is unchanged";
+  EXPECT_LT(longest, 16u);
+  CloseState(L);
+}
+
+// An empty string given as a null pointer with length 0 (as a path with no extension gives
+// one) is the empty string.
+TEST(StringTable, EmptyStringFromNullBytes) {
+  VMState* L = NewState();
+  PushLString(L, "", 0);
+  PushLString(L, nullptr, 0);
+  EXPECT_TRUE(RawEqual(L, -1, -2));
+  EXPECT_EQ(StrLen(L, -1), 0u);
   CloseState(L);
 }
 
