@@ -28,7 +28,8 @@ class Painter {
     if (c_.alpha) {
       uint8_t& alpha = c_.alpha->Row(y)[x];
       dst = alpha == 0 ? (color & 0xFFFFFF) : gfx::BlendPixel(color & 0xFFFFFF, dst, a);
-      alpha = static_cast<uint8_t>(a >= 255 ? 255 : gfx::BlendChannel(255, alpha, static_cast<int32_t>(a)));
+      // Coverage over coverage; on a clear pixel the alpha is the coverage itself.
+      alpha = static_cast<uint8_t>(alpha + (255 - alpha) * a / 255);
     } else if (c_.mask) {
       dst = c_.mask->Get(x, y) ? gfx::BlendPixel(color & 0xFFFFFF, dst, a) : (color & 0xFFFFFF);
       c_.mask->Set(x, y, true);
