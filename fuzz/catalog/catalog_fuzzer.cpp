@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/system/catalog.h"
+#include "lib/system/engine/catalog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

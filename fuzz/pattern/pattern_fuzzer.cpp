@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/pattern/pattern_ops.h"
+#include "lib/string/engine/pattern_ops.h"
 
 namespace {
 

@@ -29,8 +29,9 @@
 #include "files/file_namespace.h"
 #include "files/temporary_files.h"
 #include "lib/core/engine_attributes.h"
+#include "lib/core/program_settings.h"
 #include "lib/core/registration.h"
-#include "lib/system/quit_check.h"
+#include "lib/core/quit_check.h"
 
 namespace tembrovia {
 namespace {
@@ -40,11 +41,25 @@ bool InformationMode(const OptionValues& options) {
          options[kOptExportPlugins].set;
 }
 
+// What the libraries may know of the command line (GetCommandLine, GetProgramInfo ...).
+ProgramSettings ProgramSettingsOf(const PlayerConfig& config) {
+  ProgramSettings settings;
+  for (const UserArgument& argument : config.userArguments) {
+    settings.userArguments.push_back({argument.name, argument.value, argument.hasValue});
+  }
+  settings.fileArgument = config.fileArgument;
+  settings.appletPath = config.appletPath;
+  settings.executablePath = config.executablePath;
+  settings.isApplet = config.isApplet;
+  settings.appendedAppletOffset = config.appendedAppletOffset;
+  return settings;
+}
+
 std::string AppletFileName(const PlayerConfig& config) {
   return std::string(LastPathComponent(config.appletPath));
 }
 
-// Step 14: the script on its thread, the main thread in its loop until the script ends.
+// The script on its thread, the main thread in its loop until the script ends.
 ErrorCode RunScript(PlayerRun& run) {
   VMState* state = run.session->state();
   QuitRequest& quit = ProcessQuitRequest();
@@ -63,10 +78,11 @@ ErrorCode RunScript(PlayerRun& run) {
   return status;
 }
 
-// Step 13: plugins (none in this build), the applet, its script, the preload, then the run.
+// Plugins (none in this build), the applet, its script, the preload, then the run.
 ErrorCode OpenLoadAndRun(PlayerRun& run) {
   VMState* state = run.session->state();
   if (ErrorCode error = OpenApplet(run)) return error;
+  run.session->runtime().program_settings() = ProgramSettingsOf(run.config);  // now an applet
   ErrorCode error = RunProtected(state, [&run](VMState* s) {
     RegisterAppletRecords(s, run.applet, DefaultFileNamespace());
     return ERR_NONE;
@@ -90,12 +106,13 @@ ErrorCode OpenLoadAndRun(PlayerRun& run) {
   return RunScript(run);
 }
 
-// Steps 10 to 14, once the run is configured.
+// Once the run is configured: the libraries, then an information export or the applet.
 ErrorCode StartAndRun(PlayerRun& run) {
   VMState* state = run.session->state();
   // The script-name buffer starts as "?" until a script frame has run.
   ProcessErrorState().SetContext(ErrorLocation{});
 
+  run.session->runtime().program_settings() = ProgramSettingsOf(run.config);
   if (ErrorCode error = StartLibraries(state, &run.display, &run.config)) return error;
   // Without a sound library nobody takes the attribute yet.
   SetEngineAttribute(state, kAttrNoSound, run.config.noSound ? 1 : 0);
@@ -106,7 +123,7 @@ ErrorCode StartAndRun(PlayerRun& run) {
   return OpenLoadAndRun(run);
 }
 
-// Step 15, on every path: objects and subsystems first, then the report, then the state,
+// The end of every run: objects and subsystems first, then the report, then the state,
 // the temporary files, the catalog and the debug channel.
 void ShutDown(PlayerRun& run) {
   const bool scriptLoaded = run.session->runtime().attributes().script_loaded();

@@ -1,10 +1,12 @@
 #include "asm/assembler.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -128,6 +130,18 @@ class Parser {
     return std::move(root_);
   }
 
+  // `call Name` with a name that is no command and that the text never stores as a global.
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> warnings;
+    if (!options_.isCommand) return warnings;
+    for (const auto& [name, line] : calls_) {
+      if (options_.isCommand(name) || writtenGlobals_.count(Latin1Lower(name))) continue;
+      warnings.push_back("line " + std::to_string(line) + ": " + name +
+                         " is no command of the player");
+    }
+    return warnings;
+  }
+
  private:
   // True when some statement stands outside every .function block.
   static bool HasTopLevelCode(const std::vector<std::string>& lines) {
@@ -246,7 +260,8 @@ class Parser {
   }
 
   void Add(FunctionDraft& f, Item item) {
-    item.line = f.hasLines ? f.currentLine : f.lineDefined;
+    // Without .line directives the text's own lines stand for the source lines.
+    item.line = f.hasLines ? f.currentLine : line_;
     item.textLine = line_;
     f.code.push_back(std::move(item));
   }
@@ -271,12 +286,20 @@ class Parser {
     Item item;
     item.op = op;
     for (const std::string& t : tokens) item.operands.push_back(OperandOf(t));
+    if (op == OP_WRITEGLOBAL && item.operands.size() > 1 && item.operands[1].kind == Operand::String) {
+      writtenGlobals_.insert(Latin1Lower(item.operands[1].text));
+    }
     Add(f, std::move(item));
   }
 
   // call Name, args... [=> rN]: the global (its lower-case name) and the arguments go to
   // the scratch registers, then the call; the first result, when asked for, is moved to rN.
   void CallPseudo(FunctionDraft& f, const std::vector<std::string>& tokens, const std::string& resultText) {
+    // A name the player could never find: "DebugPrint \"x\"" lost its comma.
+    if (!IsIdentifier(tokens[0])) {
+      throw AsmError(line_, "call: " + tokens[0] + " is no command name (a comma missing after the name?)");
+    }
+    calls_.emplace_back(tokens[0], line_);
     f.usesScratch = true;
     auto scratch = [](int64_t offset) {
       Operand o;
@@ -377,6 +400,16 @@ class Parser {
 
   const AssemblyOptions& options_;
   std::unique_ptr<FunctionDraft> root_;
+  static bool IsIdentifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+  }
+
+  std::vector<std::pair<std::string, int>> calls_;  // `call Name` and its line
+  std::set<std::string> writtenGlobals_;            // lower-case names stored by writeglobal
   std::vector<FunctionDraft*> stack_;
   std::map<std::string, double> defines_;
   bool implicitMain_ = false;
@@ -423,11 +456,9 @@ class Builder {
     p->sizecode = static_cast<uint32_t>(code.size());
     p->code = AllocateArray<Instruction>(L_, code.size());
     for (size_t i = 0; i < code.size(); ++i) p->code[i] = code[i];
-    if (f.hasLines) {
-      p->sizelineinfo = p->sizecode;
-      p->lineinfo = AllocateArray<int32_t>(L_, code.size());
-      for (size_t i = 0; i < code.size(); ++i) p->lineinfo[i] = f.code[i].line;
-    }
+    p->sizelineinfo = p->sizecode;
+    p->lineinfo = AllocateArray<int32_t>(L_, code.size());
+    for (size_t i = 0; i < code.size(); ++i) p->lineinfo[i] = f.code[i].line;
     p->sizek = static_cast<uint32_t>(constants_.size());
     p->k = AllocateArray<Value>(L_, constants_.size());
     for (size_t i = 0; i < constants_.size(); ++i) {
@@ -449,6 +480,15 @@ class Builder {
       const LocalEntry& local = f.locals[i];
       p->locvars[i] = LocalVariable{InternString(L_, local.name), Position(f, local.start, local.textLine),
                                     Position(f, local.end, local.textLine)};
+    }
+    VerifyFailure failure;
+    if (!VerifyProto(p, &failure)) {
+      const bool atInstruction = failure.pc >= 0 && static_cast<size_t>(failure.pc) < f.code.size();
+      const int line = atInstruction ? f.code[static_cast<size_t>(failure.pc)].textLine : f.startLine;
+      std::string where = "function " + f.name;
+      if (atInstruction) where = "instruction " + std::to_string(failure.pc) + " of " + where;
+      throw AsmError(line, std::string("the player would refuse this chunk (Bad bytecode!): ") +
+                               failure.rule + " (" + where + ")");
     }
     return p;
   }
@@ -637,6 +677,7 @@ AssemblyResult Assemble(std::string_view text, const AssemblyOptions& options) {
   try {
     Parser parser(options);
     root = parser.Parse(text);
+    result.warnings = parser.Warnings();
   } catch (const std::runtime_error& e) {
     result.error = e.what();
     return result;

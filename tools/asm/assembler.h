@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tembrovia {
 
@@ -16,11 +17,14 @@ struct AssemblyOptions {
   std::function<std::optional<double>(std::string_view name)> resolveConstant;
   // The main function's source name when the text gives none.
   std::string sourceName = "=main";
+  // Whether `call Name` names a command of the player (any case); unset: no warnings.
+  std::function<bool(std::string_view name)> isCommand;
 };
 
 struct AssemblyResult {
   std::string chunk;  // the chunk bytes, empty on error
   std::string error;  // "line N: message" on error
+  std::vector<std::string> warnings;  // "line N: message", also when the chunk is made
   bool ok() const { return error.empty(); }
 };
 
@@ -34,5 +38,10 @@ struct DisassemblyResult {
 
 // Loads a chunk with the VM's loader (which verifies it) and lists it in the text form.
 DisassemblyResult Disassemble(std::string_view chunk);
+
+// Why the player's loader refuses a chunk: its message and, for "Bad bytecode!", the rule
+// the verifier found broken and where ("Bad bytecode! instruction 4 (line 9): the last
+// instruction is not a return"); empty when the chunk loads.
+std::string ChunkProblem(std::string_view chunk);
 
 }  // namespace tembrovia

@@ -3,6 +3,8 @@
 
 #include "asm/asm_text.h"
 #include "asm/assembler.h"
+#include "common/format_error.h"
+#include "vm/chunk.h"
 #include "vm/api.h"
 #include "vm/opcodes.h"
 #include "vm/state.h"
@@ -145,7 +147,31 @@ struct Source {
   std::string_view bytes;
 };
 
+// The loader's refusal as the toolkit shows it.
+std::string LoadProblem(ErrorCode status) {
+  std::string text = FormatError(status);
+  if (status == ERR_BADBYTECODE) {
+    const VerifyFailure& failure = LastVerifyFailure();
+    text += failure.rule ? " " + DescribeVerifyFailure(failure) : " functions nested too deeply";
+  }
+  return text;
+}
+
+// Loads the chunk into L; ERR_NONE and the main function on the stack, or the loader's code.
+ErrorCode LoadForTools(VMState* L, std::string_view chunk) {
+  ClearLastVerifyFailure();
+  return LoadBuffer(L, chunk.data(), chunk.size(), "=chunk");
+}
+
 }  // namespace
+
+std::string ChunkProblem(std::string_view chunk) {
+  VMState* L = NewState();
+  if (L == nullptr) return "out of memory";
+  ErrorCode status = LoadForTools(L, chunk);
+  CloseState(L);
+  return status == ERR_NONE ? std::string() : LoadProblem(status);
+}
 
 DisassemblyResult Disassemble(std::string_view chunk) {
   DisassemblyResult result;
@@ -154,9 +180,9 @@ DisassemblyResult Disassemble(std::string_view chunk) {
     result.error = "out of memory";
     return result;
   }
-  ErrorCode status = LoadBuffer(L, chunk.data(), chunk.size(), "=chunk");
+  ErrorCode status = LoadForTools(L, chunk);
   if (status != ERR_NONE) {
-    result.error = "cannot load the chunk: error " + std::to_string(status);
+    result.error = "cannot load the chunk: " + LoadProblem(status);
   } else {
     const Value& f = L->top[-1];
     Lister lister;

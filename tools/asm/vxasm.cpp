@@ -1,6 +1,8 @@
 // vxasm: assembles the text form of a chunk (tools/README.md) into a chunk file.
 //   vxasm input.vxs output.vxb [-D NAME=value]...
 // `#NAME` constants come from the -D definitions, then from the player's constant tables.
+// The chunk is verified as the player will verify it; `call` names that no library of the
+// player registers are warned about.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -59,7 +61,13 @@ int main(int argc, char** argv) {
     return std::nullopt;
 #endif
   };
+#ifdef TEMBROVIA_PLAYER_CONSTANTS
+  options.isCommand = IsPlayerCommand;
+#endif
   AssemblyResult result = Assemble(text.str(), options);
+  for (const std::string& warning : result.warnings) {
+    std::cerr << input << ": " << warning << " (warning)\n";
+  }
   if (!result.ok()) {
     std::cerr << input << ": " << result.error << "\n";
     return 1;

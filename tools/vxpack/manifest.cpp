@@ -153,6 +153,7 @@ class ManifestReader {
     } else if (keyword == "chunk") {
       Need(args, 1);
       manifestChunk_ = Load(args[0].text);
+      manifestChunkName_ = args[0].text;
     } else if (keyword == "title") {
       Need(args, 1);
       builder_.Title(args[0].text);
@@ -238,8 +239,12 @@ class ManifestReader {
     const std::optional<std::vector<uint8_t>>& chunk = manifestChunk_ ? manifestChunk_ : chunk_;
     if (!chunk) throw ManifestError{"no chunk: name one with \"chunk\" or on the command line"};
     builder_.Script(*chunk);
+    usedChunk_ = *chunk;
     return builder_.Build();
   }
+
+  const std::vector<uint8_t>& used_chunk() const { return usedChunk_; }
+  const std::string& chunk_name() const { return manifestChunkName_; }
 
  private:
   struct Pending {
@@ -434,6 +439,8 @@ class ManifestReader {
   std::string baseDirectory_;
   const std::optional<std::vector<uint8_t>>& chunk_;
   std::optional<std::vector<uint8_t>> manifestChunk_;
+  std::string manifestChunkName_;
+  std::vector<uint8_t> usedChunk_;
   ContainerBuilder builder_;
   bool sawVersion_ = false;
   std::string pendingKind_;
@@ -466,6 +473,8 @@ ManifestOutcome BuildContainerFromManifest(std::string_view text, const std::str
     }
     lineNumber = 0;
     outcome.container = reader.Finish();
+    outcome.chunk = reader.used_chunk();
+    outcome.chunkName = reader.chunk_name();
   } catch (const ManifestError& error) {
     outcome.error = lineNumber ? "line " + std::to_string(lineNumber) + ": " + error.message
                                : error.message;

@@ -12,6 +12,8 @@ namespace tembrovia {
 
 struct ManifestOutcome {
   std::vector<uint8_t> container;  // the plain container
+  std::vector<uint8_t> chunk;      // the script that went into it
+  std::string chunkName;           // where it came from: the manifest's file, else ""
   std::string error;               // "line N: ..." when the manifest is wrong
 };
 

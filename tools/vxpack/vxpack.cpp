@@ -1,4 +1,5 @@
-// vxpack: builds an applet container from a compiled chunk and a manifest.
+// vxpack: builds an applet container from a compiled chunk and a manifest. The chunk must load
+// as the player loads it.
 //   vxpack [-m manifest] [-c chunk] [--compress] [--append-to player] -o output
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/container/applet_writer.h"
+#include "asm/assembler.h"
 #include "manifest.h"
 
 namespace {
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
   ManifestOutcome outcome = BuildContainerFromManifest(manifestText, baseDirectory, chunk);
   if (!outcome.error.empty()) {
     return Fail((manifestPath.empty() ? std::string("manifest") : manifestPath) + ": " + outcome.error);
+  }
+  // The player would refuse the applet at its first step: say so now, and why.
+  const std::string problem = ChunkProblem(std::string_view(
+      reinterpret_cast<const char*>(outcome.chunk.data()), outcome.chunk.size()));
+  if (!problem.empty()) {
+    const std::string name = outcome.chunkName.empty() ? chunkPath : outcome.chunkName;
+    return Fail(name + ": the player would refuse this chunk: " + problem);
   }
 
   std::vector<uint8_t> bytes = compress ? CompressContainer(outcome.container) : outcome.container;

@@ -1,7 +1,7 @@
 #include "app/run/player_catalog.h"
 
 #include "common/messages.h"
-#include "lib/system/catalog_files.h"
+#include "lib/system/engine/catalog_files.h"
 
 namespace tembrovia {
 

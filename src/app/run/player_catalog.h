@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/system/catalog.h"
+#include "lib/system/engine/catalog.h"
 
 namespace tembrovia {
 

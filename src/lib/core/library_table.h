@@ -21,10 +21,17 @@ namespace tembrovia {
 
 class LibraryRuntime;
 
-// One script command. Several names may share one function.
+// One script command. Several names may share one function. The signature and the summary
+// are what docs/commands.md shows; fill them as you register the command (rows without them
+// still compile and are listed as undocumented):
+//   {"StrLen", CmdStrLen, "n = StrLen(s)", "Length of s in bytes."}
+// In a signature, "[...]" holds optional arguments ("= x": the default), "..." stands for
+// more of the same, and results are named before "=".
 struct CommandEntry {
   const char* name;  // mixed case, as exported and shown in messages ("DisplayBrush")
   NativeFunction function;
+  const char* signature = nullptr;  // "[id] = LoadBrush(id, file$[, table])"
+  const char* summary = nullptr;    // one line, ending with a full stop
 };
 
 // One script constant (`#NAME`), registered under its lower-case name.

@@ -108,8 +108,8 @@ class ObjectList : public ObjectListBase {
   }
 };
 
-// Step 4 of creation: an automatic object's handle is returned to the script as a light
-// userdata (1 result); a numbered object returns nothing (0 results).
+// The last step of creating an object: an automatic object's handle is returned to the
+// script as a light userdata (1 result); a numbered object returns nothing (0 results).
 int PushCreated(VMState* state, const ObjectRecord& record, NewObjectId id);
 
 }  // namespace tembrovia

@@ -15,6 +15,7 @@
 #include "lib/core/command_directory.h"
 #include "lib/core/engine_attributes.h"
 #include "lib/core/object_registry.h"
+#include "lib/core/program_settings.h"
 #include "vm/api.h"
 
 namespace tembrovia {
@@ -62,6 +63,8 @@ class LibraryRuntime : public VMHost {
   ObjectRegistry& objects() { return objects_; }
   EngineAttributes& attributes() { return attributes_; }
   LayerHooks& layer_hooks() { return layer_hooks_; }
+  // How the player was started; the driver fills it before StartLibraries.
+  ProgramSettings& program_settings() { return program_settings_; }
 
   // The library data of type T (derived from LibraryData), created on first use.
   template <class T>
@@ -83,6 +86,7 @@ class LibraryRuntime : public VMHost {
   ObjectRegistry objects_;
   EngineAttributes attributes_;
   LayerHooks layer_hooks_;
+  ProgramSettings program_settings_;
   std::vector<std::pair<const void*, std::unique_ptr<LibraryData>>> data_;
 };
 

@@ -1,7 +1,7 @@
 // MD5Str and CRC32Str. An empty string has no digest here: ERR_WRONGUSAGE.
 #include "common/md5.h"
 #include "lib/core/arguments.h"
-#include "lib/string/crc32.h"
+#include "lib/string/engine/crc32.h"
 #include "lib/string/string_commands.h"
 
 namespace tembrovia {

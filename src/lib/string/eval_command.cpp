@@ -4,7 +4,7 @@
 
 #include "lib/core/arguments.h"
 #include "lib/core/option_fields.h"
-#include "lib/string/eval.h"
+#include "lib/string/engine/eval.h"
 #include "lib/string/string_commands.h"
 
 namespace tembrovia {

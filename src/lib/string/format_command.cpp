@@ -1,6 +1,6 @@
 // FormatStr: the formatter with its arguments taken from the command's stack.
 #include "lib/core/arguments.h"
-#include "lib/string/format_str.h"
+#include "lib/string/engine/format_str.h"
 #include "lib/string/string_commands.h"
 
 namespace tembrovia {

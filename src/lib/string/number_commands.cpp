@@ -1,9 +1,9 @@
 // Numbers as text (StrStr, HexStr, BinStr, PadNum) and text as numbers (ToNumber, Val).
 #include "common/number_literal.h"
 #include "lib/core/arguments.h"
-#include "lib/math/data_width.h"
-#include "lib/math/integer_arguments.h"
-#include "lib/string/number_text.h"
+#include "common/data_width.h"
+#include "lib/core/integer_arguments.h"
+#include "lib/string/engine/number_text.h"
 #include "lib/string/string_commands.h"
 
 namespace tembrovia {

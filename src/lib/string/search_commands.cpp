@@ -1,9 +1,9 @@
 // FindStr, CountStr and ReplaceStr: substring search with an optional case-insensitive mode
 // and start position.
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
+#include "lib/core/integer_arguments.h"
 #include "lib/string/string_commands.h"
-#include "lib/string/string_search.h"
+#include "lib/string/engine/string_search.h"
 
 namespace tembrovia {
 namespace {

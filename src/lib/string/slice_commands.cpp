@@ -1,8 +1,8 @@
 // The commands that cut, join and edit strings.
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
+#include "lib/core/integer_arguments.h"
 #include "lib/string/string_commands.h"
-#include "lib/string/string_edit.h"
+#include "lib/string/engine/string_edit.h"
 
 namespace tembrovia {
 namespace {

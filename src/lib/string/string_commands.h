@@ -1,6 +1,5 @@
-// The commands of the "string" library (ToString is the framework's, the pattern commands
-// live in lib/pattern). Each reads its arguments, runs the engine and pushes the result;
-// the engines' own failures (ERR_WRONGUSAGE, ERR_MEM ...) are returned as command errors.
+// The commands of the "string" library (ToString is the framework's). Each reads its
+// arguments, runs the engine of engine/ and pushes the result; the engines' own failures (ERR_WRONGUSAGE, ERR_MEM ...) are returned as command errors.
 #pragma once
 
 #include "vm/api.h"
@@ -46,5 +45,9 @@ int CmdFormatStr(VMState* state);
 int CmdCRC32Str(VMState* state);
 int CmdMD5Str(VMState* state);
 int CmdEval(VMState* state);
+
+// Patterns.
+int CmdPatternFindStr(VMState* state);
+int CmdPatternReplaceStr(VMState* state);
 
 }  // namespace tembrovia

@@ -1,9 +1,9 @@
 // Characters, case conversion and splitting.
 #include "common/latin1_case.h"
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
+#include "lib/core/integer_arguments.h"
 #include "lib/string/string_commands.h"
-#include "lib/string/string_edit.h"
+#include "lib/string/engine/string_edit.h"
 
 namespace tembrovia {
 

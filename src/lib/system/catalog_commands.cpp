@@ -1,7 +1,7 @@
 // OpenCatalog, CloseCatalog and GetCatalogString: the script's one catalog.
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
-#include "lib/system/catalog_files.h"
+#include "lib/core/integer_arguments.h"
+#include "lib/system/engine/catalog_files.h"
 #include "lib/system/system_commands.h"
 #include "lib/system/system_data.h"
 

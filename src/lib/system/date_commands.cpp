@@ -1,7 +1,7 @@
 // GetDate, GetTime, GetWeekday, GetDateNum and CompareDates. Each reads the local time once.
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
-#include "lib/system/date_time.h"
+#include "lib/core/integer_arguments.h"
+#include "lib/system/engine/date_time.h"
 #include "lib/system/system_commands.h"
 #include "lib/system/system_data.h"
 #include "platform/clock.h"

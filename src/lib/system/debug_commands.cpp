@@ -5,7 +5,7 @@
 #include "common/debug_output.h"
 #include "lib/core/arguments.h"
 #include "lib/core/object_registry.h"
-#include "lib/math/integer_arguments.h"
+#include "lib/core/integer_arguments.h"
 #include "lib/system/system_commands.h"
 #include "lib/system/system_data.h"
 

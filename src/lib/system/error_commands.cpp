@@ -4,7 +4,7 @@
 #include "common/format_error.h"
 #include "common/numeric_conversion.h"
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
+#include "lib/core/integer_arguments.h"
 #include "lib/system/system_commands.h"
 
 namespace tembrovia {

@@ -1,10 +1,10 @@
 // What the player tells about itself and the host: GetVersion, the user's language and
 // country, and the free memory.
 #include "lib/core/arguments.h"
-#include "lib/math/integer_arguments.h"
-#include "lib/system/program_info.h"
+#include "lib/core/integer_arguments.h"
+#include "lib/system/engine/program_info.h"
 #include "lib/system/system_commands.h"
-#include "lib/system/user_locale.h"
+#include "lib/system/engine/user_locale.h"
 
 namespace tembrovia {
 namespace {

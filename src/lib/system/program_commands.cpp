@@ -1,8 +1,8 @@
-// GetCommandLine, GetProgramInfo, GetFileArgument and End. The command line is the driver's
-// PlayerConfig, found through the registry field "clargs"; without one (a state the driver
-// did not start) there are no arguments and no paths.
-#include "app/config/player_config.h"
+// GetCommandLine, GetProgramInfo, GetFileArgument and End. The command line is what the
+// driver put into the runtime's ProgramSettings; a state the driver did not start has no
+// arguments and no paths.
 #include "lib/core/arguments.h"
+#include "lib/core/runtime.h"
 #include "lib/system/system_commands.h"
 
 namespace tembrovia {
@@ -10,19 +10,17 @@ namespace {
 
 enum ProgramType : int { kProgramScript = 0, kProgramApplet = 1, kProgramProgram = 2 };
 
-const PlayerConfig* CommandLine(VMState* state) {
-  return static_cast<const PlayerConfig*>(GetRegistryPointer(state, "clargs"));
-}
+const ProgramSettings& CommandLine(VMState* state) { return Runtime(state).program_settings(); }
 
 }  // namespace
 
 int CmdGetCommandLine(VMState* state) {
   CheckArgCount(state, 0, 0);
-  const PlayerConfig* config = CommandLine(state);
-  const size_t count = config ? config->userArguments.size() : 0;
+  const ProgramSettings& config = CommandLine(state);
+  const size_t count = config.userArguments.size();
   NewTable(state);
   for (size_t i = 0; i < count; ++i) {
-    const UserArgument& argument = config->userArguments[i];
+    const ScriptArgument& argument = config.userArguments[i];
     NewTable(state);
     PushStringView(state, argument.name);
     SetField(state, -2, "arg");
@@ -37,9 +35,7 @@ int CmdGetCommandLine(VMState* state) {
 
 int CmdGetProgramInfo(VMState* state) {
   CheckArgCount(state, 0, 0);
-  const PlayerConfig* config = CommandLine(state);
-  const PlayerConfig none;
-  const PlayerConfig& line = config ? *config : none;
+  const ProgramSettings& line = CommandLine(state);
   if (line.appendedAppletOffset) {
     PushNumber(state, kProgramProgram);
     PushStringView(state, line.executablePath);
@@ -53,8 +49,8 @@ int CmdGetProgramInfo(VMState* state) {
 
 int CmdGetFileArgument(VMState* state) {
   CheckArgCount(state, 0, 0);
-  const PlayerConfig* config = CommandLine(state);
-  PushStringView(state, config && config->fileArgument ? *config->fileArgument : std::string());
+  const ProgramSettings& config = CommandLine(state);
+  PushStringView(state, config.fileArgument.value_or(std::string()));
   return 1;
 }
 

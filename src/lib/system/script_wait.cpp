@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "lib/system/quit_check.h"
+#include "lib/core/quit_check.h"
 #include "platform/clock.h"
 
 namespace tembrovia {

@@ -1,7 +1,8 @@
 // The commands of the "system" library that live in this folder: timers and waiting, dates,
 // catalogs, language and memory, program information, error control, debug output and the
-// collector. The table and type commands are in lib/table, the object-data commands, DebugPrint
-// and GetConstant in lib/core.
+// collector; the table, iteration and type commands (tables are 0-based lists that end at
+// their first nil; items are read and written raw). The object-data commands, DebugPrint and
+// GetConstant are the framework's (lib/core/core_commands.h).
 #pragma once
 
 #include "vm/api.h"
@@ -53,5 +54,32 @@ int CmdDebugOutput(VMState* state);
 int CmdDebugPrompt(VMState* state);
 int CmdGCInfo(VMState* state);
 int CmdCollectGarbage(VMState* state);
+
+// Lists.
+int CmdListItems(VMState* state);
+int CmdInsertItem(VMState* state);
+int CmdRemoveItem(VMState* state);
+int CmdUnpack(VMState* state);
+int CmdConcat(VMState* state);
+int CmdSort(VMState* state);
+int CmdCopyTable(VMState* state);
+
+// Iteration.
+int CmdForEach(VMState* state);
+int CmdForEachI(VMState* state);
+int CmdPairs(VMState* state);
+int CmdIPairs(VMState* state);
+int CmdNextItem(VMState* state);
+
+// Raw access and metatables.
+int CmdRawGet(VMState* state);
+int CmdRawSet(VMState* state);
+int CmdRawEqual(VMState* state);
+int CmdGetMetaTable(VMState* state);
+int CmdSetMetaTable(VMState* state);
+
+// Types and choice.
+int CmdGetType(VMState* state);
+int CmdIIf(VMState* state);
 
 }  // namespace tembrovia

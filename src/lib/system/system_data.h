@@ -9,9 +9,9 @@
 #include "common/error_codes.h"
 #include "lib/core/object_list.h"
 #include "lib/core/runtime.h"
-#include "lib/system/catalog.h"
-#include "lib/system/date_time.h"
-#include "lib/system/stopwatch.h"
+#include "lib/system/engine/catalog.h"
+#include "lib/system/engine/date_time.h"
+#include "lib/system/engine/stopwatch.h"
 
 namespace tembrovia {
 

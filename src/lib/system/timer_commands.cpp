@@ -3,7 +3,7 @@
 
 #include "lib/core/arguments.h"
 #include "lib/core/object_id.h"
-#include "lib/math/integer_arguments.h"
+#include "lib/core/integer_arguments.h"
 #include "lib/system/script_wait.h"
 #include "lib/system/system_commands.h"
 #include "lib/system/system_data.h"

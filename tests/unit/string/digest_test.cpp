@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/md5.h"
-#include "lib/string/crc32.h"
+#include "lib/string/engine/crc32.h"
 #include "string/tool_output.h"
 
 namespace tembrovia {

@@ -1,4 +1,4 @@
-#include "lib/string/eval.h"
+#include "lib/string/engine/eval.h"
 
 #include <gtest/gtest.h>
 

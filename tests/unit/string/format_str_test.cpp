@@ -1,4 +1,4 @@
-#include "lib/string/format_str.h"
+#include "lib/string/engine/format_str.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/string/number_text.h"
+#include "lib/string/engine/number_text.h"
 
 namespace tembrovia {
 namespace {

@@ -1,10 +1,10 @@
-#include "lib/string/number_text.h"
+#include "lib/string/engine/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "lib/math/data_width.h"
+#include "common/data_width.h"
 
 namespace tembrovia {
 namespace {

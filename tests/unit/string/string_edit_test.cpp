@@ -1,4 +1,4 @@
-#include "lib/string/string_edit.h"
+#include "lib/string/engine/string_edit.h"
 
 #include <gtest/gtest.h>
 

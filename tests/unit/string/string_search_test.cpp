@@ -1,4 +1,4 @@
-#include "lib/string/string_search.h"
+#include "lib/string/engine/string_search.h"
 
 #include <gtest/gtest.h>
 

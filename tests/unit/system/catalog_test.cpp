@@ -1,8 +1,8 @@
-#include "lib/system/catalog.h"
+#include "lib/system/engine/catalog.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/system/user_locale.h"
+#include "lib/system/engine/user_locale.h"
 
 namespace tembrovia {
 namespace {

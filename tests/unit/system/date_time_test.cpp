@@ -1,4 +1,4 @@
-#include "lib/system/date_time.h"
+#include "lib/system/engine/date_time.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

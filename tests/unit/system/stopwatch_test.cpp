@@ -1,11 +1,11 @@
-#include "lib/system/stopwatch.h"
+#include "lib/system/engine/stopwatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "string/tool_output.h"
-#include "lib/system/program_info.h"
+#include "lib/system/engine/program_info.h"
 
 namespace tembrovia {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/config/player_config.h"
 #include "common/format_error.h"
 #include "files/file_namespace.h"
 #include "lib/core/object_record.h"
-#include "lib/system/quit_check.h"
+#include "lib/core/quit_check.h"
+#include "lib/core/runtime.h"
 #include "lib/system/system_data.h"
 #include "platform/headless/virtual_clock.h"
 #include "string/tool_output.h"
@@ -270,7 +270,7 @@ TEST_F(SystemCommandsTest, GetVersionDescribesThePlayerAndTheHost) {
 }
 
 TEST_F(SystemCommandsTest, TheCommandLine) {
-  // Without the driver's record: nothing.
+  // Before the driver fills the settings: nothing.
   const CallResult none = fx.Call("GetCommandLine");
   ASSERT_EQ(none.count(), 3u);
   EXPECT_TRUE(none.value(0).keys.empty());
@@ -278,13 +278,12 @@ TEST_F(SystemCommandsTest, TheCommandLine) {
   EXPECT_EQ(none.number(2), 0);
   EXPECT_EQ(fx.Call("GetFileArgument").string(0), "");
 
-  PlayerConfig config;
+  ProgramSettings& config = fx.runtime().program_settings();
   config.userArguments = {{"level", "3", true}, {"fast", "", false}};
   config.fileArgument = "demo.vxa";
   config.appletPath = "/apps/demo.vxa";
   config.executablePath = "/bin/tembrovia";
   config.isApplet = true;
-  SetRegistryPointer(fx.state(), "clargs", &config);
 
   const CallResult line = fx.Call("GetCommandLine");
   ASSERT_EQ(line.count(), 3u);
@@ -307,7 +306,6 @@ TEST_F(SystemCommandsTest, TheCommandLine) {
   ASSERT_EQ(info.count(), 2u);
   EXPECT_EQ(info.number(0), 2);
   EXPECT_EQ(info.string(1), "/bin/tembrovia");
-  SetRegistryPointer(fx.state(), "clargs", nullptr);
 }
 
 TEST(SystemCommands, EndStopsTheScript) {

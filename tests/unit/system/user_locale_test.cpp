@@ -1,4 +1,4 @@
-#include "lib/system/user_locale.h"
+#include "lib/system/engine/user_locale.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
