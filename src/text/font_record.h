@@ -65,6 +65,9 @@ class FontFace {
     return ERR_NONE;
   }
   virtual void FreeGlyphCache() {}
+  // The face that draws a style with its own design: this face for the plain style, null
+  // when bold or italic must be synthesised.
+  virtual FontFace* Variant(bool bold, bool italic) { return bold || italic ? nullptr : this; }
 };
 
 // One opened font at one size.

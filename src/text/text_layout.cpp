@@ -64,7 +64,7 @@ class Layouter {
     int64_t width = 0;
     uint32_t previous = 0;
     for (const StyledPiece& chunk : word_) {
-      width = MeasureAdvance(font_, chunk.text, req_.encoding, antialias_, previous) + width;
+      width = MeasureAdvance(font_, chunk.style.style, chunk.text, req_.encoding, antialias_, previous) + width;
     }
     const bool holdsSomething = x_ > 0 || LineHasRuns();
     bool wrap = false;
@@ -95,7 +95,7 @@ class Layouter {
     }
     TextRun& run = out_.runs.back();
     run.text += text;
-    const int64_t width = run.width + MeasureAdvance(font_, text, req_.encoding, antialias_, lastCode_);
+    const int64_t width = run.width + MeasureAdvance(font_, style.style, text, req_.encoding, antialias_, lastCode_);
     run.width = Clamp32(width);
     x_ = int64_t{run.x} + run.width;
   }
@@ -158,7 +158,7 @@ void TrimLineEnds(TextLayout& out, const TextRequest& req, FontRecord& font, boo
       if (end + 1 != last->text.size()) {
         last->text.resize(end + 1);
         uint32_t previous = 0;
-        last->width = Clamp32(MeasureAdvance(font, last->text, req.encoding, antialias, previous));
+        last->width = Clamp32(MeasureAdvance(font, last->style.style, last->text, req.encoding, antialias, previous));
       }
       break;
     }
@@ -169,11 +169,13 @@ void TrimLineEnds(TextLayout& out, const TextRequest& req, FontRecord& font, boo
 Rect RunInk(FontRecord& font, const TextRun& run, int32_t encoding, bool antialias) {
   Rect ink;
   uint32_t previous = 0;
-  WalkGlyphs(font, run.text, encoding, antialias, previous, run.x, [&](const GlyphImage& g, int64_t pen) {
+  uint32_t synthesised = 0;
+  FontFace& face = StyleFace(font, run.style.style, synthesised);
+  WalkGlyphs(face, run.text, encoding, antialias, previous, run.x, [&](const GlyphImage& g, int64_t pen) {
     ink.Add(pen + g.offsetX, run.y + g.offsetY, pen + g.offsetX + g.width, run.y + g.offsetY + g.height);
   });
-  if (run.style.style & kStyleBold) ink.right += 1;
-  if ((run.style.style & kStyleItalic) && !ink.Empty()) {
+  if (synthesised & kStyleBold) ink.right += 1;
+  if ((synthesised & kStyleItalic) && !ink.Empty()) {
     const int32_t top = static_cast<int32_t>(ink.top - run.y);
     const int32_t bottom = static_cast<int32_t>(ink.bottom - 1 - run.y);
     ink.right += std::max(0, FloorDiv2(font.baseline - top));
@@ -218,9 +220,11 @@ void UnderlineRows(const FontRecord& font, int32_t& top, int32_t& thickness) {
   else top = font.baseline + thickness;
 }
 
-int64_t MeasureAdvance(FontRecord& font, std::string_view text, int32_t encoding, bool antialias,
-                       uint32_t& previous) {
-  return WalkGlyphs(font, text, encoding, antialias, previous, 0, [](const GlyphImage&, int64_t) {});
+int64_t MeasureAdvance(FontRecord& font, uint32_t style, std::string_view text, int32_t encoding,
+                       bool antialias, uint32_t& previous) {
+  uint32_t synthesised = 0;
+  FontFace& face = StyleFace(font, style, synthesised);
+  return WalkGlyphs(face, text, encoding, antialias, previous, 0, [](const GlyphImage&, int64_t) {});
 }
 
 ErrorCode LayoutText(TextRequest& request, const ConstantLookup& lookup, TextLayout& out) {
@@ -281,7 +285,7 @@ ErrorCode MeasureTextWidth(const TextStyle& style, std::string_view text, int32_
   if (text.find_first_of("\t\n\r") == std::string_view::npos) {
     // One line, left-aligned: the layout's width is the pen advance of the whole string.
     uint32_t previous = 0;
-    width = Clamp32(MeasureAdvance(*style.font, text, encoding,
+    width = Clamp32(MeasureAdvance(*style.font, style.run.style, text, encoding,
                                    (style.run.style & kStyleAntialias) != 0, previous));
     return ERR_NONE;
   }

@@ -72,10 +72,11 @@ struct TextLayout {
 // Tag errors abort before anything is laid out.
 ErrorCode LayoutText(TextRequest& request, const ConstantLookup& lookup, TextLayout& out);
 
-// Pen advance of a string in one font, kerning included; `previous` carries the last code
-// point across calls (0 = none). Sums saturate instead of overflowing.
-int64_t MeasureAdvance(FontRecord& font, std::string_view text, int32_t encoding, bool antialias,
-                       uint32_t& previous);
+// Pen advance of a string in one font and style (bold and italic pick the font's own designs
+// where it has them), kerning included; `previous` carries the last code point across calls
+// (0 = none). Sums saturate instead of overflowing.
+int64_t MeasureAdvance(FontRecord& font, uint32_t style, std::string_view text, int32_t encoding,
+                       bool antialias, uint32_t& previous);
 
 // Width of a string laid out without tags (TextWidth). ERR_WRONGUSAGE for an unknown encoding.
 ErrorCode MeasureTextWidth(const TextStyle& style, std::string_view text, int32_t encoding,

@@ -106,14 +106,15 @@ RunShape BuildShape(FontRecord& font, const TextRun& run, int32_t encoding, bool
   // The unstyled ink first, to size the plane.
   int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
   uint32_t previous = 0;
-  WalkGlyphs(font, run.text, encoding, antialias, previous, run.x, [&](const GlyphImage& g, int64_t pen) {
+  uint32_t style = 0;
+  FontFace& face = StyleFace(font, run.style.style, style);
+  WalkGlyphs(face, run.text, encoding, antialias, previous, run.x, [&](const GlyphImage& g, int64_t pen) {
     if (g.width <= 0 || g.height <= 0) return;
     l = std::min(l, pen + g.offsetX);
     r = std::max(r, pen + g.offsetX + g.width);
     t = std::min(t, int64_t{run.y} + g.offsetY);
     b = std::max(b, int64_t{run.y} + g.offsetY + g.height);
   });
-  const uint32_t style = run.style.style;
   int32_t ulTop = 0, ulThick = 0;
   if (style & kStyleUnderlined) {
     UnderlineRows(font, ulTop, ulThick);
@@ -147,7 +148,7 @@ RunShape BuildShape(FontRecord& font, const TextRun& run, int32_t encoding, bool
     }
   };
   previous = 0;
-  WalkGlyphs(font, run.text, encoding, antialias, previous, run.x, [&](const GlyphImage& g, int64_t pen) {
+  WalkGlyphs(face, run.text, encoding, antialias, previous, run.x, [&](const GlyphImage& g, int64_t pen) {
     for (int32_t y = 0; y < g.height; ++y) {
       for (int32_t x = 0; x < g.width; ++x) {
         if (uint8_t v = g.Coverage(x, y)) put(pen + g.offsetX + x, int64_t{run.y} + g.offsetY + y, v);
@@ -229,14 +230,16 @@ ErrorCode DrawTextLayout(const TextLayout& layout, const TextRequest& request, T
   for (size_t i = 0; i < layout.runs.size(); ++i) {
     const TextRun& run = layout.runs[i];
     const bool colorGlyphs = font.kind == FontKind::AmigaColor;
-    const bool synthesised = (run.style.style & (kStyleBold | kStyleItalic | kStyleUnderlined)) != 0;
+    uint32_t synthesisedStyle = 0;
+    FontFace& face = StyleFace(font, run.style.style, synthesisedStyle);
+    const bool synthesised = (synthesisedStyle & (kStyleBold | kStyleItalic | kStyleUnderlined)) != 0;
     if (synthesised && !colorGlyphs) {
       const RunShape& shape = shapes[i];
       painter.PaintCoverage(shape.cov, shape.width, shape.height, shape.left, shape.top, run.style.color);
       continue;
     }
     uint32_t previous = 0;
-    WalkGlyphs(font, run.text, request.encoding, antialias, previous, run.x,
+    WalkGlyphs(face, run.text, request.encoding, antialias, previous, run.x,
                [&](const GlyphImage& g, int64_t pen) {
                  painter.PaintGlyph(g, pen + g.offsetX, int64_t{run.y} + g.offsetY, run.style.color);
                });
