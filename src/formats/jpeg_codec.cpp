@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -27,6 +28,11 @@ void LongjmpOnError(j_common_ptr info) {
   std::longjmp(error->jump, 1);
 }
 void IgnoreMessage(j_common_ptr) {}
+
+// A file that ends early is corrupt: libjpeg would only warn and fill the rest with grey.
+void FailOnTruncation(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) LongjmpOnError(info);
+}
 
 struct Decompressor {
   jpeg_decompress_struct info{};
@@ -145,6 +151,7 @@ ErrorCode ReadJpeg(const uint8_t* data, size_t size, LoadedPicture& picture) {
   d.info.err = jpeg_std_error(&d.error.manager);
   d.error.manager.error_exit = LongjmpOnError;
   d.error.manager.output_message = IgnoreMessage;
+  d.error.manager.emit_message = FailOnTruncation;
   const int header = ReadHeader(&d, data, size);
   if (header == 1) return ERR_IMAGEERROR;
   if (header == 2) return ERR_LOADPICTURE2;

@@ -148,6 +148,18 @@ inline RgbPicture RichPicture(int32_t width = 61, int32_t height = 37) {
   return picture;
 }
 
+// Gentle gradients only, as photographs have them (for the lossy writer).
+inline RgbPicture SmoothPicture(int32_t width, int32_t height) {
+  RgbPicture picture{width, height, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      picture.pixels.push_back(static_cast<uint32_t>(40 + x * 150 / width) << 16 |
+                               static_cast<uint32_t>(200 - y * 120 / height) << 8 |
+                               static_cast<uint32_t>(90 + (x + y) * 60 / (width + height)));
+    }
+  return picture;
+}
+
 // A picture of `colours` distinct colours in blocks and stripes.
 inline RgbPicture PalettePicture(int colours, int32_t width = 45, int32_t height = 29) {
   RgbPicture picture{width, height, {}};

@@ -1,0 +1,352 @@
+// Readers on files built byte by byte: the format rules (extra-half-brite, HAM, keys,
+// backgrounds, padding) and hostile headers, which must end with an error code.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "crafted_files.h"
+#include "files/file_stream.h"
+#include "formats/byte_run1.h"
+#include "formats/picture_io.h"
+
+namespace tembrovia::formats {
+namespace {
+
+using testing::BmpSpec;
+using testing::GifSpec;
+using testing::IlbmSpec;
+
+ErrorCode LoadBytes(const std::string& bytes, LoadedPicture& picture, bool transparency = false) {
+  auto stream = FileStream::FromString(std::make_shared<const std::string>(bytes));
+  LoadOptions options;
+  options.transparency = transparency;
+  const ImagePlugins none;
+  return LoadPicture(*stream, options, picture, none);
+}
+
+TEST(Detection, FirstBytesDecide) {
+  const struct {
+    std::string head;
+    ImageFormat format;
+  } cases[] = {
+      {std::string("FORM\0\0\0\x10ILBM", 12), ImageFormat::Ilbm},
+      {std::string("FORM\0\0\0\x10" "8SVX", 12), ImageFormat::Unknown},
+      {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), ImageFormat::Jpeg},
+      {std::string("\xFF\xD8\xFF\xE1\0\x10" "Exif\0", 11), ImageFormat::Jpeg},
+      {std::string("\xFF\xD8\xFF\xEE\0\x0E" "Adobe", 11), ImageFormat::Jpeg},
+      {std::string("\xFF\xD8\xFF\xDB\0\x43\0\0\0\0", 10), ImageFormat::Unknown},
+      {"\x89PNG\r\n\x1A\n", ImageFormat::Png},
+      {"BM", ImageFormat::Bmp},
+      {std::string("MM\0*", 4), ImageFormat::Tiff},
+      {std::string("II*\0", 4), ImageFormat::Tiff},
+      {"GIF87a", ImageFormat::Gif},
+      {"GIF89a", ImageFormat::Gif},
+      {"GIF90a", ImageFormat::Unknown},
+      {"", ImageFormat::Unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectFormat(reinterpret_cast<const uint8_t*>(c.head.data()), c.head.size()), c.format) << c.head;
+  }
+}
+
+TEST(ByteRun1, MinusOneTwentyEightRepeats129Times) {
+  const uint8_t packed[] = {0x80, 0x5A, 0x01, 1, 2};
+  std::vector<uint8_t> out(131);
+  size_t position = 0;
+  ASSERT_TRUE(UnpackByteRun1(packed, sizeof packed, &position, out.data(), out.size()));
+  EXPECT_EQ(std::count(out.begin(), out.begin() + 129, 0x5A), 129);
+  EXPECT_EQ(out[129], 1);
+  EXPECT_EQ(out[130], 2);
+  EXPECT_EQ(position, sizeof packed);
+}
+
+TEST(ByteRun1, RunsPastTheRowAreRefused) {
+  const uint8_t replicate[] = {0xFB, 7};  // six bytes into a row of four
+  const uint8_t literal[] = {5, 1, 2, 3, 4, 5, 6};
+  const uint8_t shortInput[] = {3, 1, 2};
+  uint8_t out[4];
+  size_t position = 0;
+  EXPECT_FALSE(UnpackByteRun1(replicate, sizeof replicate, &position, out, 4));
+  EXPECT_FALSE(UnpackByteRun1(literal, sizeof literal, &position, out, 4));
+  EXPECT_FALSE(UnpackByteRun1(shortInput, sizeof shortInput, &position, out, 4));
+}
+
+TEST(ByteRun1, PackingRoundTripsAndUsesReplicateRuns) {
+  std::vector<uint8_t> row = {1, 2, 3, 3, 3, 3, 4, 5, 5, 6};
+  row.insert(row.end(), 300, 9);
+  std::vector<uint8_t> packed;
+  PackByteRun1(row.data(), row.size(), packed);
+  EXPECT_LT(packed.size(), 20u);
+  std::vector<uint8_t> back(row.size());
+  size_t position = 0;
+  ASSERT_TRUE(UnpackByteRun1(packed.data(), packed.size(), &position, back.data(), back.size()));
+  EXPECT_EQ(back, row);
+  EXPECT_EQ(position, packed.size());
+}
+
+TEST(IlbmReader, ExtraHalfBriteHalvesTheFirst32Entries) {
+  IlbmSpec spec;
+  spec.planes = 6;
+  spec.width = 3;
+  spec.height = 1;
+  spec.camg = 0x80;
+  for (uint32_t i = 0; i < 32; ++i) spec.cmap.push_back(0x10 * i + 0x0F0F01 * (i & 3) + 0x8000);
+  spec.cmap[1] = 0xFF8043;
+  spec.values = {33, 1, 63};
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture), ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(0, 0), 0x7F4021u);
+  EXPECT_EQ(picture.pixels->At(1, 0), 0xFF8043u);
+  EXPECT_EQ(picture.pixels->At(2, 0), (spec.cmap[31] >> 1) & 0x7F7F7F);
+}
+
+TEST(IlbmReader, HamSetsOneComponentAndKeepsTheOthers) {
+  IlbmSpec spec;
+  spec.planes = 6;
+  spec.width = 5;
+  spec.height = 2;
+  spec.camg = 0x800;
+  spec.cmap.assign(16, 0);
+  spec.cmap[3] = 0x123456;
+  // $2F: red $F0 from black; $13: blue $30; $03: entry 3; $35: green $50; second row $1A.
+  spec.values = {0x2F, 0x13, 0x03, 0x35, 0x2F, 0x1A, 0, 0, 0, 0};
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture), ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(0, 0), 0xF00000u);
+  EXPECT_EQ(picture.pixels->At(1, 0), 0xF00030u);
+  EXPECT_EQ(picture.pixels->At(2, 0), 0x123456u);
+  EXPECT_EQ(picture.pixels->At(3, 0), 0x125056u);
+  EXPECT_EQ(picture.pixels->At(4, 0), 0xF05056u);
+  EXPECT_EQ(picture.pixels->At(0, 1), 0x0000A0u);  // every row starts from black
+
+  spec.planes = 8;  // HAM8: control bits v >> 6, six-bit values shifted by 2
+  spec.cmap.assign(64, 0);
+  spec.values = {0x80 | 0x3F, 0x40 | 0x01, 0xC0 | 0x20, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture), ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(0, 0), 0xFC0000u);
+  EXPECT_EQ(picture.pixels->At(1, 0), 0xFC0004u);
+  EXPECT_EQ(picture.pixels->At(2, 0), 0xFC8004u);
+}
+
+TEST(IlbmReader, TransparentColourBecomesAUniqueKey) {
+  IlbmSpec spec;
+  spec.planes = 2;
+  spec.width = 4;
+  spec.height = 1;
+  spec.masking = 2;
+  spec.transparent = 2;
+  spec.cmap = {0xA8A8A8, 0x102030, 0x102030, 0xA8A8B7};
+  spec.values = {0, 1, 2, 3};
+  // An odd-sized chunk with its pad byte before the body.
+  spec.extraChunks = testing::IffChunk("ANNO", "abc");
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture, true), ERR_NONE);
+  EXPECT_EQ(picture.keyColour, 0xA8A8C6);  // $A8A8A8 and $A8A8B7 are taken
+  EXPECT_EQ(picture.pixels->At(1, 0), 0x102030u);
+  EXPECT_EQ(picture.pixels->At(2, 0), 0xA8A8C6u);
+  // Without the request the file's colours stay.
+  ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture, false), ERR_NONE);
+  EXPECT_EQ(picture.keyColour, -1);
+  EXPECT_EQ(picture.pixels->At(2, 0), 0x102030u);
+}
+
+TEST(IlbmReader, PackedBodyWithMaskPlane) {
+  IlbmSpec spec;
+  spec.planes = 1;
+  spec.width = 16;
+  spec.height = 2;
+  spec.masking = 1;
+  spec.compression = 1;
+  spec.cmap = {0x000000, 0xFFFFFF};
+  // Row: plane 0 then the mask plane, two bytes each.
+  spec.body = std::string("\xFF\xF0\x01\xAA\x55\xFF\x0F\xFF\xFF", 9);
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture), ERR_NONE);
+  for (int x = 0; x < 16; ++x) {
+    EXPECT_EQ(picture.pixels->At(x, 0), x % 8 < 4 ? 0xFFFFFFu : 0u) << x;
+    EXPECT_EQ(picture.pixels->At(x, 1), x % 8 >= 4 ? 0xFFFFFFu : 0u) << x;
+  }
+}
+
+TEST(IlbmReader, HostileHeadersEndWithAnError) {
+  IlbmSpec base;
+  base.values.assign(base.width * base.height, 1);
+  base.cmap = {0, 0xFFFFFF, 0xFF0000, 0x00FF00};
+  struct Case {
+    const char* name;
+    ErrorCode expected;
+    void (*change)(IlbmSpec&);
+  };
+  const Case cases[] = {
+      {"cmap of 257 entries", ERR_IMAGEERROR, [](IlbmSpec& s) { s.cmap.assign(257, 0); }},
+      {"transparent index outside the palette", ERR_IMAGEERROR, [](IlbmSpec& s) { s.masking = 2; s.transparent = 9; }},
+      {"12 planes", ERR_LOADPICTURE2, [](IlbmSpec& s) { s.planes = 12; s.body = std::string(48, '\0'); }},
+      {"23 planes", ERR_LOADPICTURE2, [](IlbmSpec& s) { s.planes = 23; s.body = std::string(92, '\0'); }},
+      {"33 planes", ERR_LOADPICTURE2, [](IlbmSpec& s) { s.planes = 33; s.body = std::string(132, '\0'); }},
+      {"no planes", ERR_LOADPICTURE2, [](IlbmSpec& s) { s.planes = 0; s.body = "x"; }},
+      {"run past the row", ERR_IMAGEERROR, [](IlbmSpec& s) { s.compression = 1; s.body = std::string("\xF0\x01", 2); }},
+      {"body ends early", ERR_IMAGEERROR, [](IlbmSpec& s) { s.body = std::string(5, '\0'); }},
+      {"packed body ends early", ERR_IMAGEERROR, [](IlbmSpec& s) { s.compression = 1; s.body = std::string("\x01\xAA\xBB", 3); }},
+      {"width beyond the cap", ERR_IMAGEERROR, [](IlbmSpec& s) { s.width = 20000; s.body = "x"; }},
+      {"pixel count beyond the cap", ERR_IMAGEERROR, [](IlbmSpec& s) { s.width = 16384; s.height = 8000; s.body = "x"; }},
+      {"zero height", ERR_IMAGEERROR, [](IlbmSpec& s) { s.height = 0; s.body = "x"; }},
+      {"unknown compression", ERR_LOADPICTURE2, [](IlbmSpec& s) { s.compression = 2; }},
+  };
+  for (const Case& c : cases) {
+    IlbmSpec spec = base;
+    c.change(spec);
+    LoadedPicture picture;
+    EXPECT_EQ(LoadBytes(testing::MakeIlbm(spec), picture, true), c.expected) << c.name;
+    EXPECT_EQ(picture.pixels, nullptr) << c.name;
+  }
+  // A chunk size running past the file.
+  std::string file = testing::MakeIlbm(base);
+  file[16] = '\x7F';
+  LoadedPicture picture;
+  EXPECT_EQ(LoadBytes(file, picture), ERR_IMAGEERROR);
+}
+
+TEST(BmpReader, PalettedRowsAndRle8) {
+  BmpSpec spec;
+  spec.width = 3;
+  spec.height = 2;
+  spec.bits = 4;
+  spec.coloursUsed = 3;
+  spec.palette = {0x000000, 0x112233, 0xA0B0C0};
+  spec.pixels = std::string("\x12\x00\x00\x00\x21\x10\x00\x00", 8);  // bottom row first
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeBmp(spec), picture), ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(0, 1), 0x112233u);
+  EXPECT_EQ(picture.pixels->At(1, 1), 0xA0B0C0u);
+  EXPECT_EQ(picture.pixels->At(0, 0), 0xA0B0C0u);
+  EXPECT_EQ(picture.pixels->At(2, 0), 0x112233u);
+
+  spec.bits = 8;
+  spec.compression = 1;
+  spec.width = 5;
+  spec.height = 3;
+  // Bottom row: three literal indices 1 (padded), a run of one 2, a run of one 1, end of line;
+  // next row: move right by one, a run of two 2, end of picture.
+  spec.pixels = std::string("\x00\x03\x01\x01\x01\x00\x01\x02\x01\x01\x00\x00\x00\x02\x01\x00\x02\x02\x00\x01", 20);
+  ASSERT_EQ(LoadBytes(testing::MakeBmp(spec), picture), ERR_NONE);
+  const uint32_t k = 0x000000, a = 0x112233, b = 0xA0B0C0;
+  const uint32_t expected[3][5] = {{k, k, k, k, k}, {k, b, b, k, k}, {a, a, a, b, a}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(picture.pixels->At(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST(BmpReader, HostileHeadersEndWithAnError) {
+  struct Case {
+    const char* name;
+    ErrorCode expected;
+    void (*change)(BmpSpec&);
+  };
+  const Case cases[] = {
+      {"colour count above 256", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 8; s.coloursUsed = 300; s.palette.assign(300, 0); }},
+      {"palette past the file", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 8; s.coloursUsed = 200; s.palette.assign(2, 0); s.pixels = ""; }},
+      {"header size absurd", ERR_IMAGEERROR, [](BmpSpec& s) { s.infoSize = 0x7FFFFFF0; }},
+      {"header size too small", ERR_LOADPICTURE2, [](BmpSpec& s) { s.infoSize = 12; }},
+      {"16 bits", ERR_LOADPICTURE2, [](BmpSpec& s) { s.bits = 16; }},
+      {"bit fields", ERR_LOADPICTURE2, [](BmpSpec& s) { s.compression = 3; }},
+      {"RLE4", ERR_LOADPICTURE2, [](BmpSpec& s) { s.bits = 4; s.compression = 2; s.palette.assign(16, 0); }},
+      {"pixels missing", ERR_IMAGEERROR, [](BmpSpec& s) { s.pixels = std::string(10, '\0'); }},
+      {"width beyond the cap", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = 40000; }},
+      {"negative width", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = -2; }},
+      {"most negative height", ERR_IMAGEERROR, [](BmpSpec& s) { s.height = INT32_MIN; }},
+      {"pixel count beyond the cap", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = 16000; s.height = 16000; }},
+      {"RLE8 stored top-down", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 8; s.compression = 1; s.height = -2; s.palette.assign(2, 0); }},
+      {"RLE8 data ends", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 8; s.compression = 1; s.palette.assign(2, 0); s.pixels = "\x05"; }},
+  };
+  for (const Case& c : cases) {
+    BmpSpec spec;
+    spec.pixels = std::string(16, '\x40');
+    c.change(spec);
+    LoadedPicture picture;
+    EXPECT_EQ(LoadBytes(testing::MakeBmp(spec), picture), c.expected) << c.name;
+    EXPECT_EQ(picture.pixels, nullptr) << c.name;
+  }
+}
+
+TEST(GifReader, BackgroundFillsTheScreenAndTheKeyIsUnique) {
+  GifSpec spec;
+  spec.width = 5;
+  spec.height = 4;
+  spec.global = {0x000000, 0x336699, 0x336699, 0xFFFFFF};
+  spec.background = 3;
+  spec.transparent = 2;
+  spec.x = 1;
+  spec.y = 1;
+  spec.frameWidth = 3;
+  spec.frameHeight = 2;
+  spec.indices = {1, 2, 0, 2, 1, 1};
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture, true), ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(0, 0), 0xFFFFFFu);  // background
+  EXPECT_EQ(picture.pixels->At(4, 3), 0xFFFFFFu);
+  EXPECT_EQ(picture.pixels->At(1, 1), 0x336699u);
+  EXPECT_EQ(picture.keyColour, 0xA8A8A8);  // entry 2 shared its colour with entry 1
+  EXPECT_EQ(picture.pixels->At(2, 1), 0xA8A8A8u);
+  EXPECT_EQ(picture.pixels->At(3, 1), 0x000000u);
+  EXPECT_EQ(picture.pixels->At(1, 2), 0xA8A8A8u);
+}
+
+TEST(GifReader, InterlacedRowsComeInOrder) {
+  GifSpec spec;
+  spec.width = spec.frameWidth = 1;
+  spec.height = spec.frameHeight = 10;
+  spec.interlaced = true;
+  spec.global = {0, 0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707,
+                 0x080808, 0x090909, 0x0A0A0A, 0, 0, 0, 0, 0};
+  spec.minimumCodeSize = 4;
+  // Stored rows: pass 1 rows 0, 8; pass 2 row 4; pass 3 rows 2, 6; pass 4 rows 1, 3, 5, 7, 9.
+  spec.indices = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture), ERR_NONE);
+  for (int y = 0; y < 10; ++y) EXPECT_EQ(picture.pixels->At(0, y), 0x010101u * y) << y;
+}
+
+TEST(GifReader, HostileFilesEndWithAnError) {
+  struct Case {
+    const char* name;
+    ErrorCode expected;
+    void (*change)(GifSpec&);
+  };
+  const Case cases[] = {
+      {"rectangle outside the screen", ERR_IMAGEERROR, [](GifSpec& s) { s.x = 2; }},
+      {"rectangle far outside", ERR_IMAGEERROR, [](GifSpec& s) { s.y = 65000; }},
+      {"empty rectangle", ERR_IMAGEERROR, [](GifSpec& s) { s.frameWidth = 0; s.indices.clear(); s.data = std::string("\x01\x00\x00", 3); }},
+      {"code size 12", ERR_IMAGEERROR, [](GifSpec& s) { s.minimumCodeSize = 12; s.data = std::string("\x02\x00\x10\x00", 4); }},
+      {"code size 0", ERR_IMAGEERROR, [](GifSpec& s) { s.minimumCodeSize = 0; s.data = std::string("\x01\x00\x00", 3); }},
+      {"transparent index outside the table", ERR_IMAGEERROR, [](GifSpec& s) { s.transparent = 7; }},
+      {"too few pixels", ERR_IMAGEERROR, [](GifSpec& s) { s.data = std::string("\x01\x04\x00", 3); }},
+      {"invalid code", ERR_IMAGEERROR, [](GifSpec& s) { s.data = std::string("\x02\x3C\x00\x00", 4); }},
+      {"screen beyond the cap", ERR_IMAGEERROR, [](GifSpec& s) { s.width = 60000; s.height = 60000; }},
+      {"no image", ERR_IMAGEERROR, [](GifSpec& s) { s.data = "\x00"; s.frameWidth = 9; }},
+  };
+  for (const Case& c : cases) {
+    GifSpec spec;
+    spec.global = {0, 0xFF0000, 0x00FF00, 0x0000FF};
+    spec.indices = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    c.change(spec);
+    LoadedPicture picture;
+    EXPECT_EQ(LoadBytes(testing::MakeGif(spec), picture, true), c.expected) << c.name;
+    EXPECT_EQ(picture.pixels, nullptr) << c.name;
+  }
+}
+
+TEST(JpegReader, CorruptAndTruncatedFilesFailWithoutEndingTheProcess) {
+  std::string header("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+  LoadedPicture picture;
+  EXPECT_EQ(LoadBytes(header + "garbage that is no marker", picture), ERR_IMAGEERROR);
+  EXPECT_EQ(LoadBytes(header, picture), ERR_IMAGEERROR);
+  EXPECT_EQ(picture.pixels, nullptr);
+}
+
+TEST(PngReader, CorruptFilesFail) {
+  LoadedPicture picture;
+  EXPECT_EQ(LoadBytes("\x89PNG\r\n\x1A\nnot really", picture), ERR_IMAGEERROR);
+  EXPECT_EQ(picture.pixels, nullptr);
+}
+
+}  // namespace
+}  // namespace tembrovia::formats
