@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/error_codes.h"
@@ -18,10 +19,10 @@ ErrorCode ExportARGB(const PixelBuffer& buffer, const MaskPlane* mask, const Alp
                      uint32_t color, bool mask_as_alpha, std::vector<uint32_t>& out);
 
 // A new picture holding the words as they are (readers ignore the top byte); with a colour
-// key other than -1 also a mask, bit clear where (word & 0xFFFFFF) == key. `words` must hold
-// words_per_row * (height - 1) + width words; words_per_row below width is ERR_WRONGUSAGE,
-// a size below 1 ERR_BADDIMENSIONS, ERR_MEM.
-ErrorCode ImportARGB(const uint32_t* words, int32_t width, int32_t height,
+// key other than -1 also a mask, bit clear where (word & 0xFFFFFF) == key. ERR_WRONGUSAGE
+// when words_per_row is below width or `words` holds fewer than
+// words_per_row * (height - 1) + width words; a size below 1 is ERR_BADDIMENSIONS; ERR_MEM.
+ErrorCode ImportARGB(std::span<const uint32_t> words, int32_t width, int32_t height,
                      int32_t words_per_row, int64_t color_key, Bitmap& out);
 
 }  // namespace tembrovia::gfx

@@ -100,4 +100,17 @@ void ClearPixelBuffer(PixelBuffer& buffer, bool padding_only) {
   }
 }
 
+PixelAccess LockPixels(const PixelBuffer* buffer) {
+  PixelAccess access;
+  if (!buffer || !buffer->pixels || buffer->width < 1 || buffer->height < 1) return access;
+  access.pixels = buffer->pixels;
+  access.width = buffer->width;
+  access.height = buffer->height;
+  access.bytesPerPixel = buffer->bytesPerPixel;
+  access.pixelsPerRow = buffer->PixelsPerRow();
+  access.pixelFormat = buffer->pixelFormat;
+  access.valid = true;
+  return access;
+}
+
 }  // namespace tembrovia::gfx

@@ -32,6 +32,10 @@ struct ScaleSource {
   int32_t height = 0;
 };
 
+// ERR_LOCKBMAP without usable source pixels, ERR_BADDIMENSIONS for an empty rectangle,
+// ERR_WRONGUSAGE for a rectangle that leaves the source or one of its planes.
+ErrorCode CheckScaleSource(const ScaleSource& src);
+
 // A new picture of dstWidth x dstHeight, with a mask and/or alpha plane when the source has
 // them; the padding of the new buffer is zeroed. ERR_BADDIMENSIONS for a size below 1,
 // ERR_WRONGUSAGE for a source rectangle outside the source, ERR_LOCKBMAP without source

@@ -5,7 +5,6 @@
 
 namespace tembrovia {
 
-const LibraryTable kGraphicsLibrary{"graphics"};
 const LibraryTable kDrawLibrary{"draw"};
 const LibraryTable kMoveObjectLibrary{"moveobject"};
 const LibraryTable kEventLibrary{"event"};

@@ -1,0 +1,56 @@
+// The "graphics" library: the colour commands, the mask modes and the colour names.
+#include "lib/core/library_table.h"
+#include "lib/graphics/graphics_commands.h"
+
+namespace tembrovia {
+namespace {
+
+constexpr CommandEntry kGraphicsCommands[] = {
+    {"ARGB", CmdARGB, "argb = ARGB(alpha, rgb)",
+     "Puts an opacity (255 opaque) into the top byte of a colour; the result is unsigned."},
+    {"Blue", CmdBlue, "blue = Blue(colour)",
+     "The blue byte of a colour."},
+    {"GetRealColor", CmdGetRealColor, "colour = GetRealColor(colour)",
+     "The colour as the display shows it: always the colour itself, displays having 32 bits."},
+    {"Green", CmdGreen, "green = Green(colour)",
+     "The green byte of a colour."},
+    {"MixRGB", CmdMixRGB, "colour = MixRGB(colour1, colour2, ratio)",
+     "Mixes two colours channel by channel; ratio 0..255 or a percentage of 255 weights the second."},
+    {"Red", CmdRed, "red = Red(colour)",
+     "The red byte of a colour."},
+    {"RGB", CmdRGB, "colour = RGB(red, green, blue)",
+     "Puts three channel values together into a colour (not clamped)."},
+};
+
+constexpr ConstantEntry kGraphicsConstants[] = {
+    // Mask modes (SetMaskMode and the mask combiners).
+    {"MASKVISIBLE", nullptr, 0},
+    {"MASKINVISIBLE", nullptr, 1},
+    {"MASKVANILLACOPY", nullptr, 2},
+    {"MASKXOR", nullptr, 3},
+    {"MASKAND", nullptr, 4},
+    {"MASKOR", nullptr, 5},
+    // Colour names.
+    {"BLACK", nullptr, 0x000000},
+    {"MAROON", nullptr, 0x800000},
+    {"GREEN", nullptr, 0x008000},
+    {"OLIVE", nullptr, 0x808000},
+    {"NAVY", nullptr, 0x000080},
+    {"PURPLE", nullptr, 0x800080},
+    {"TEAL", nullptr, 0x008080},
+    {"GRAY", nullptr, 0x808080},
+    {"SILVER", nullptr, 0xC0C0C0},
+    {"RED", nullptr, 0xFF0000},
+    {"LIME", nullptr, 0x00FF00},
+    {"YELLOW", nullptr, 0xFFFF00},
+    {"BLUE", nullptr, 0x0000FF},
+    {"FUCHSIA", nullptr, 0xFF00FF},
+    {"AQUA", nullptr, 0x00FFFF},
+    {"WHITE", nullptr, 0xFFFFFF},
+};
+
+}  // namespace
+
+const LibraryTable kGraphicsLibrary{"graphics", kGraphicsCommands, kGraphicsConstants};
+
+}  // namespace tembrovia
