@@ -9,6 +9,7 @@
 #include "app/container/marker_record.h"
 #include "app/container/record_layout.h"
 #include "asm/assembler.h"
+#include "common/byte_order.h"
 #include "common/format_error.h"
 #include "common/error_state.h"
 
@@ -27,14 +28,9 @@ constexpr const char* kSectionNames[kLastSectionType + 1] = {
     "no mode switch", "linked files", "line map with scripts", "scaling", "lock settings",
     "no minimize",  "user constants"};
 
-uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
-  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-         (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-}
-
 bool HasContainerMagic(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4) return false;
-  const uint32_t magic = BigEndian32(bytes, 0);
+  const uint32_t magic = LoadBE32(bytes.data());
   return magic == kPlainContainerMagic || magic == kCompressedContainerMagic;
 }
 
@@ -185,7 +181,8 @@ ContainerListing ListContainer(std::span<const uint8_t> bytes, std::string_view 
     container = bytes.subspan(static_cast<size_t>(*offset));
     out += "appended to a player program at offset " + std::to_string(*offset) + "\n";
   }
-  const bool compressed = BigEndian32(container, 0) == kCompressedContainerMagic;
+  const bool compressed =
+      container.size() >= 4 && LoadBE32(container.data()) == kCompressedContainerMagic;
   out += compressed ? "compressed (VXZ); sections as inflated\n" : "plain (VXA)\n";
 
   AppletRecords records;

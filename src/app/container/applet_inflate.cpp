@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/container/applet_format.h"
+#include "common/byte_order.h"
 
 namespace tembrovia {
 namespace {
@@ -67,9 +68,7 @@ ErrorCode InflateContainer(ByteSource& source, uint64_t appletOffset, InflateSin
   if (appletOffset > size || size - appletOffset < kCompressedHeaderSize) return ERR_ZLIBDATA;
   uint8_t magic[4];
   if (!source.Read(appletOffset, magic, sizeof magic)) return ERR_READ;
-  uint32_t value = (uint32_t{magic[0]} << 24) | (uint32_t{magic[1]} << 16) |
-                   (uint32_t{magic[2]} << 8) | magic[3];
-  if (value != kCompressedContainerMagic) return ERR_PAKFORMAT;
+  if (LoadBE32(magic) != kCompressedContainerMagic) return ERR_PAKFORMAT;
 
   ZlibStream zlib;
   if (zlib.InitResult() != Z_OK) return ZlibErrorCode(zlib.InitResult());

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/container/applet_inflate.h"
+#include "common/byte_order.h"
 #include "common/format_error.h"
 
 namespace tembrovia {
@@ -23,7 +24,7 @@ Magic ReadMagic(ByteSource& source, uint64_t offset) {
   if (offset > size || size - offset <= 4) return Magic::kNone;
   uint8_t b[4];
   if (!source.Read(offset, b, sizeof b)) return Magic::kNone;
-  uint32_t value = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+  const uint32_t value = LoadBE32(b);
   if (value == kPlainContainerMagic) return Magic::kPlain;
   if (value == kCompressedContainerMagic) return Magic::kCompressed;
   return Magic::kNone;

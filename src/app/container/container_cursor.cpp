@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/byte_order.h"
+
 namespace tembrovia {
 
 ContainerCursor::ContainerCursor(ByteSource& source, uint64_t base)
@@ -27,24 +29,21 @@ ErrorCode ContainerCursor::Byte(uint8_t& value) { return Raw(&value, 1); }
 ErrorCode ContainerCursor::Int16(int32_t& value) {
   uint8_t b[2];
   if (ErrorCode error = Raw(b, 2)) return error;
-  value = static_cast<int16_t>((b[0] << 8) | b[1]);
+  value = static_cast<int16_t>(LoadBE16(b));
   return ERR_NONE;
 }
 
 ErrorCode ContainerCursor::Int32(int32_t& value) {
   uint8_t b[4];
   if (ErrorCode error = Raw(b, 4)) return error;
-  value = static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) |
-                               (uint32_t{b[2]} << 8) | b[3]);
+  value = static_cast<int32_t>(LoadBE32(b));
   return ERR_NONE;
 }
 
 ErrorCode ContainerCursor::Double(double& value) {
   uint8_t b[8];
   if (ErrorCode error = Raw(b, 8)) return error;
-  uint64_t bits = 0;
-  for (uint8_t byte : b) bits = (bits << 8) | byte;
-  std::memcpy(&value, &bits, sizeof value);
+  value = LoadBEDouble(b);
   return ERR_NONE;
 }
 

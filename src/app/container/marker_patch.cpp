@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/container/marker_record.h"
+#include "common/byte_order.h"
 
 namespace tembrovia {
 
@@ -26,11 +27,7 @@ std::optional<size_t> FindMarkerRecord(std::span<const uint8_t> file) {
 }
 
 void PatchMarkerOffset(std::span<uint8_t> file, size_t position, uint32_t offset) {
-  uint8_t* p = file.data() + position + kMarkerOffsetPosition;
-  p[0] = static_cast<uint8_t>(offset >> 24);
-  p[1] = static_cast<uint8_t>(offset >> 16);
-  p[2] = static_cast<uint8_t>(offset >> 8);
-  p[3] = static_cast<uint8_t>(offset);
+  StoreBE32(file.data() + position + kMarkerOffsetPosition, offset);
 }
 
 }  // namespace tembrovia

@@ -1,5 +1,6 @@
 #include "lib/system/engine/catalog.h"
 
+#include "common/byte_order.h"
 #include "files/path_parts.h"
 #include "lib/system/engine/user_locale.h"
 
@@ -9,12 +10,7 @@ namespace {
 constexpr size_t kMinimumStructuredSize = 101;
 constexpr uint32_t kEndMark = 0xFFFFFFFF;
 
-uint32_t LoadBig32(const std::string& data, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24 |
-         static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
-}
+uint32_t LoadBig32(const std::string& data, size_t at) { return LoadBE32(data.data() + at); }
 
 }  // namespace
 
