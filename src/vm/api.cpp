@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "vm/call.h"
 #include "vm/chunk.h"
@@ -444,11 +445,22 @@ ErrorCode ProtectedCall(VMState* L, int nargs, int nresults) {
   uint16_t nativeDepth = L->nativeDepth;
   uint8_t allowHook = L->allowHook;
   L->protectedDepth++;
-  ErrorCode status;
+  ErrorCode status = ERR_NONE;
+  bool failed = true;
   try {
-    status = Call(L, nargs, nresults);
+    try {
+      status = Call(L, nargs, nresults);
+      failed = false;
+    } catch (const std::bad_alloc&) {
+      // Out of memory in the VM's own containers: an ERR_MEM raised where it happened.
+      RaiseError(L, ERR_MEM);
+    }
   } catch (const VMError& error) {
     status = error.code;
+  } catch (const std::bad_alloc&) {
+    status = ERR_MEM;  // (recording the error's context ran out of memory too)
+  }
+  if (failed) {
     CloseUpvalues(L, L->stack + func);
     L->nativeDepth = nativeDepth;
     L->ci = L->baseCi + frame;
@@ -491,6 +503,9 @@ ErrorCode LoadChunk(VMState* L, ChunkReader reader, void* readerData, const char
     SetClosureValue(PushSlot(L), cl);
   } catch (const VMError& error) {
     status = error.code;
+    L->top = L->stack + top;
+  } catch (const std::bad_alloc&) {
+    status = ERR_MEM;
     L->top = L->stack + top;
   }
   L->protectedDepth--;

@@ -212,7 +212,9 @@ int GetGCCount(VMState* state);      // kilobytes
 void SetGCThreshold(VMState* state, int kilobytes);
 void CollectGarbage(VMState* state);
 size_t GetBytesInUse(VMState* state);
-// A ceiling on the bytes the VM may hold (0: none); allocations beyond it raise ERR_MEM.
+// A ceiling on the bytes the VM may hold (0: none); allocations beyond it raise ERR_MEM at
+// the running script line. A new state starts with half of the physical memory or of the
+// address-space limit, whichever is smaller.
 void SetMemoryLimit(VMState* state, size_t bytes);
 
 // ---- miscellany -------------------------------------------------------------------------

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "vm/conversion.h"
+#include "vm/function.h"
 #include "vm/errors.h"
 #include "vm/memory.h"
 #include "vm/metatable.h"
@@ -89,6 +92,32 @@ ErrorCode CallErrorHandler(VMState* L, ErrorCode code) {
   return status;
 }
 
+// Runs the native function of the running frame. A command that runs out of memory in its
+// own containers (std::bad_alloc, or a length beyond what a container can hold) fails with
+// ERR_MEM like any command error, reported at the calling script line; whatever it had
+// started below is unwound to its frame.
+int RunNative(VMState* L, NativeFunction f) {
+  ptrdiff_t frame = L->ci - L->baseCi;
+  uint16_t nativeDepth = L->nativeDepth;
+  uint8_t allowHook = L->allowHook;
+  int callbackDepth = G(L)->callbackDepth;
+  int32_t protectedDepth = L->protectedDepth;
+  try {
+    return f(L);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  L->ci = L->baseCi + frame;
+  L->base = L->ci->base;
+  CloseUpvalues(L, L->base);
+  L->top = L->base;
+  L->nativeDepth = nativeDepth;
+  L->allowHook = allowHook;
+  G(L)->callbackDepth = callbackDepth;
+  L->protectedDepth = protectedDepth;
+  return ERR_MEM;
+}
+
 int CallNative(VMState* L, Value* func, Closure* cl, int nresults) {
   GlobalState* g = G(L);
   ptrdiff_t funcOffset = func - L->stack;
@@ -106,7 +135,7 @@ int CallNative(VMState* L, Value* func, Closure* cl, int nresults) {
   if (L->hookMask & HookMaskCall) CallHook(L, HookCall, -1);
   if (g->callTrace && !g->stopFlag) PrintCallTrace(L, cl);
   if (cl->native.f != g->lastErrorReader) g->lastError = ERR_NONE;
-  int r = cl->native.f(L);
+  int r = RunNative(L, cl->native.f);
   Value* first;
   if (r >= 0 && r <= kMaxNativeResults) {
     int available = static_cast<int>(L->top - L->ci->base);

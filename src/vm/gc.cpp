@@ -266,32 +266,73 @@ void MarkRoots(Marker& marker, VMState* L) {
   }
 }
 
+void ClearMarks(Collectable* list) {
+  for (Collectable* o = list; o; o = o->next) {
+    o->marked &= static_cast<uint8_t>(o->tag == TagTable ? ~kTableMarkBits : ~kMarkBit);
+  }
+}
+
+// Marks everything reachable; returns the size of the userdata moved to the finalisation
+// list. A failure part way (the work lists cannot grow) leaves no mark behind, since a later
+// collection would take a marked object for traversed and free what it refers to.
+size_t MarkReachable(VMState* L) {
+  GlobalState* g = G(L);
+  try {
+    Marker marker(L);
+    MarkRoots(marker, L);
+    marker.Propagate();
+    size_t dead = SeparateFinalisable(L, false);
+    for (Collectable* o = g->tmudata; o; o = o->next) marker.MarkObject(o);
+    marker.Propagate();
+    ClearWeakTables(marker.weakTables());
+    return dead;
+  } catch (...) {
+    ClearMarks(g->rootgc);
+    ClearMarks(g->rootudata);
+    ClearMarks(g->tmudata);
+    for (uint32_t i = 0; i < g->stringTableSize; ++i) ClearMarks(g->strings[i]);
+    g->mainthread->marked &= static_cast<uint8_t>(~kMarkBit);
+    throw;
+  }
+}
+
+// The collection itself only shrinks what it holds: the memory ceiling does not apply to the
+// blocks that replace larger ones (a shrunken stack, string table or scratch buffer).
+class CeilingLifted {
+ public:
+  explicit CeilingLifted(GlobalState* g) : g_(g), limit_(g->memoryLimit) { g->memoryLimit = 0; }
+  ~CeilingLifted() { g_->memoryLimit = limit_; }
+  CeilingLifted(const CeilingLifted&) = delete;
+  CeilingLifted& operator=(const CeilingLifted&) = delete;
+
+ private:
+  GlobalState* g_;
+  size_t limit_;
+};
+
 }  // namespace
 
 void CollectGarbage(VMState* L) {
   GlobalState* g = G(L);
-  Marker marker(L);
-  MarkRoots(marker, L);
-  marker.Propagate();
-  size_t dead = SeparateFinalisable(L, false);
-  for (Collectable* o = g->tmudata; o; o = o->next) marker.MarkObject(o);
-  marker.Propagate();
-  ClearWeakTables(marker.weakTables());
-  SweepList(L, &g->rootgc, false);
-  SweepStrings(L, false);
-  SweepList(L, &g->rootudata, false);
-  for (Collectable* o = g->tmudata; o; o = o->next) o->marked &= static_cast<uint8_t>(~kMarkBit);
-  g->mainthread->marked &= static_cast<uint8_t>(~kMarkBit);
-  if (g->stringCount < g->stringTableSize / 4 && g->stringTableSize > 64) {
-    ResizeStringTable(L, g->stringTableSize / 2);
+  {
+    CeilingLifted lifted(g);
+    size_t dead = MarkReachable(L);
+    SweepList(L, &g->rootgc, false);
+    SweepStrings(L, false);
+    SweepList(L, &g->rootudata, false);
+    ClearMarks(g->tmudata);
+    g->mainthread->marked &= static_cast<uint8_t>(~kMarkBit);
+    if (g->stringCount < g->stringTableSize / 4 && g->stringTableSize > 64) {
+      ResizeStringTable(L, g->stringTableSize / 2);
+    }
+    if (g->bufferSize > 64) {
+      size_t half = g->bufferSize / 2;
+      g->buffer = ResizeArray(L, g->buffer, g->bufferSize, half);
+      g->bufferSize = half;
+    }
+    size_t twice = 2 * g->bytesInUse;
+    g->threshold = twice > dead ? twice - dead : g->bytesInUse;
   }
-  if (g->bufferSize > 64) {
-    size_t half = g->bufferSize / 2;
-    g->buffer = ResizeArray(L, g->buffer, g->bufferSize, half);
-    g->bufferSize = half;
-  }
-  size_t twice = 2 * g->bytesInUse;
-  g->threshold = twice > dead ? twice - dead : g->bytesInUse;
   CallFinalisers(L);
 }
 

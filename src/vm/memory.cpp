@@ -1,11 +1,30 @@
 #include "vm/memory.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "vm/errors.h"
 #include "vm/gc.h"
 
 namespace tembrovia {
+
+size_t DefaultMemoryLimit() {
+  uint64_t limit = UINT64_MAX;
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && pageSize > 0) limit = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+  rlimit address{};
+  if (getrlimit(RLIMIT_AS, &address) == 0 && address.rlim_cur != RLIM_INFINITY) {
+    limit = std::min<uint64_t>(limit, address.rlim_cur);
+  }
+  if (limit == UINT64_MAX) return 0;
+  // Half: the rest is for the program around the VM, and a growing block needs its old and
+  // new copy at once.
+  return static_cast<size_t>(std::min<uint64_t>(limit / 2, SIZE_MAX));
+}
 
 void* Allocate(VMState* L, void* block, size_t oldSize, size_t newSize) {
   GlobalState* g = G(L);
@@ -14,13 +33,14 @@ void* Allocate(VMState* L, void* block, size_t oldSize, size_t newSize) {
     g->bytesInUse -= oldSize;
     return nullptr;
   }
+  // Out of memory is reported like any runtime error: at the running script line.
   if (newSize >= 0xFFFFFFFDu) RaiseError(L, ERR_MEM);
   if (g->memoryLimit != 0 && newSize > oldSize &&
       g->bytesInUse + (newSize - oldSize) > g->memoryLimit) {
-    Throw(L, ERR_MEM);
+    RaiseError(L, ERR_MEM);
   }
   void* result = std::realloc(block, newSize);
-  if (result == nullptr) Throw(L, ERR_MEM);
+  if (result == nullptr) RaiseError(L, ERR_MEM);
   g->bytesInUse = g->bytesInUse - oldSize + newSize;
   return result;
 }

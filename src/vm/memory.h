@@ -9,6 +9,10 @@
 
 namespace tembrovia {
 
+// The ceiling a new state starts with: half of the physical memory or of the address-space
+// limit (RLIMIT_AS), whichever is smaller; 0 (none) when neither is known.
+size_t DefaultMemoryLimit();
+
 // Resizes block from oldSize to newSize bytes (0 frees); raises ERR_MEM on failure.
 void* Allocate(VMState* L, void* block, size_t oldSize, size_t newSize);
 

@@ -68,6 +68,7 @@ VMState* NewState() {
   SetNil(&g->registry);
   g->mainthread = L;
   g->bytesInUse = sizeof(VMState) + sizeof(GlobalState);
+  g->memoryLimit = DefaultMemoryLimit();
   try {
     Build(L);
   } catch (const VMError&) {
