@@ -71,4 +71,4 @@ BENCHMARK(BM_OpenMpt123Render)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+
