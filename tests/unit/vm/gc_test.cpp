@@ -125,17 +125,7 @@ TEST_F(GcTest, AnEmptyStateIsSmall) {
 }
 
 TEST_F(GcTest, ACollectionAfterDeepRecursionShrinksTheStack) {
-  ASSERT_EQ(Run(R"(
-    .function deep
-      .params 1
-      ifless 1, r0, 1
-      jump done
-      sub r0, r0, 1
-      readglobal r1, "deep"
-      move r2, r0
-      call r1, 2, 1
-      done: return r0, 1
-    .end
+  ASSERT_EQ(Run(std::string(kDeepFunction) + R"(
     makeclosure r0, deep
     writeglobal r0, "deep"
     loadconst r1, 1000
@@ -159,7 +149,7 @@ int CollectNow(VMState* L) {
 // for a new closure, or moving it with the stack.
 TEST_F(GcTest, OpenUpvalueCellsSurviveTheirClosures) {
   Register("CollectGarbage", CollectNow);
-  const char* const kCases[] = {
+  const std::string kCases[] = {
       // An explicit collection, then the frame returns (closing the cell).
       R"(
         .function main
@@ -213,16 +203,7 @@ TEST_F(GcTest, OpenUpvalueCellsSurviveTheirClosures) {
             readupvalue r0, 0
             return r0, 2
           .end
-          .function deep
-            .params 1
-            ifless 1, r0, 1
-            jump done
-            sub r0, r0, 1
-            readglobal r1, "deep"
-            move r2, r0
-            call r1, 2, 1
-            done: return r0, 1
-          .end
+        )" + std::string(kDeepFunction) + R"(
           makeclosure r1, f
           move r0, r0
           clearrange r1, r1
@@ -234,7 +215,7 @@ TEST_F(GcTest, OpenUpvalueCellsSurviveTheirClosures) {
           return r0, 2
         .end)",
   };
-  for (const char* text : kCases) {
+  for (const std::string& text : kCases) {
     SCOPED_TRACE(text);
     SetGCThreshold(L, 0);
     ASSERT_EQ(Run(text), ERR_NONE);

@@ -106,17 +106,7 @@ TEST_F(MemoryTest, TheCeilingIsReportedAtTheRunningLine) {
 // A collection near the ceiling (which shrinks the grown stack) leaves no marks behind:
 // objects stay reachable and the next collections free only garbage.
 TEST_F(MemoryTest, CollectionsNearTheCeilingKeepReachableObjects) {
-  ASSERT_EQ(Run(R"(
-    .function deep
-      .params 1
-      ifless 1, r0, 1
-      jump done
-      sub r0, r0, 1
-      readglobal r1, "deep"
-      move r2, r0
-      call r1, 2, 1
-      done: return r0, 1
-    .end
+  ASSERT_EQ(Run(std::string(kDeepFunction) + R"(
     makeclosure r0, deep
     writeglobal r0, "deep"
     loadconst r1, 2000

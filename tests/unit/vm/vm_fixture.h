@@ -31,6 +31,21 @@ class RecordingHost : public VMHost {
   std::string debug;
 };
 
+// deep(n): a script function that calls itself n levels deep (it grows the stack); paste it
+// into a function's text before `makeclosure rX, deep`.
+inline constexpr std::string_view kDeepFunction = R"(
+  .function deep
+    .params 1
+    ifless 1, r0, 1
+    jump done
+    sub r0, r0, 1
+    readglobal r1, "deep"
+    move r2, r0
+    call r1, 2, 1
+    done: return r0, 1
+  .end
+)";
+
 class VmTest : public ::testing::Test {
  protected:
   VmTest() : L(NewState()) { SetHost(L, &host); }
