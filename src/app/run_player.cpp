@@ -31,6 +31,7 @@
 #include "lib/core/engine_attributes.h"
 #include "lib/core/program_settings.h"
 #include "lib/core/registration.h"
+#include "lib/display/display_data.h"
 #include "lib/core/quit_check.h"
 
 namespace tembrovia {
@@ -127,6 +128,7 @@ ErrorCode StartAndRun(PlayerRun& run) {
 // the temporary files, the catalog and the debug channel.
 void ShutDown(PlayerRun& run) {
   const bool scriptLoaded = run.session->runtime().attributes().script_loaded();
+  WriteDisplaySnapshots(run.session->state());
   run.session->ReleaseObjects();
   run.output.CloseLine();
   ReportFinalError(run.result, run.location, scriptLoaded);

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "app/preload/screen_settings.h"
 #include "app/run/protected_step.h"
 #include "common/error_state.h"
 #include "common/format_error.h"
 #include "common/latin1_case.h"
 #include "common/messages.h"
 #include "lib/core/engine_attributes.h"
+#include "lib/display/display_data.h"
 
 namespace tembrovia {
 namespace {
@@ -98,7 +100,11 @@ PreloadOutcome PreloadObjects(VMState* state, const AppletRecords& records,
   // From here on errors are reported with file and line (the object's declaration).
   SetEngineAttribute(state, kAttrScriptLoaded, 1);
   PreloadOutcome outcome = RunCalls(state, plan.objects);
-  if (!outcome.error && GlobalExists(state, kCreateDisplay)) outcome = RunCalls(state, plan.displays);
+  if (!outcome.error && GlobalExists(state, kCreateDisplay)) {
+    outcome = RunCalls(state, plan.displays);
+    // The displays exist now: the screen mode, then their windows.
+    if (!outcome.error) outcome.error = StartDisplays(state, ScreenSettingsFrom(display));
+  }
   if (outcome.error) return outcome;
 
   if (isApplet) output.Done();

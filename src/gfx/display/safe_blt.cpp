@@ -1,0 +1,105 @@
+// SafeBlt: the single path by which a picture is drawn into the current output. It clips,
+// keeps sprites on top, draws through masks and alpha, keeps the output's own transparency
+// up to date and finally shows the change (or records it while double buffering).
+#include "common/debug_output.h"
+#include "gfx/bitmap/blit.h"
+#include "gfx/bitmap/clip.h"
+#include "gfx/bitmap/planes.h"
+#include "gfx/display/display_system.h"
+
+namespace tembrovia::gfx {
+namespace {
+
+// The output's transparency follows what was drawn: a mask output combines the source's
+// coverage by the mask mode, an alpha output takes the intensity where the source mask is
+// set, or the source alpha by the alpha-plane mode.
+void UpdateOutputTransparency(const BlitSource& src, const CopyRect& r, MaskPlane* mask,
+                              AlphaPlane* alpha, int32_t alphaMode, MaskMode maskMode,
+                              int32_t intensity) {
+  if (mask) {
+    if (src.mask) {
+      BltMaskPlane(*src.mask, r.srcX, r.srcY, *mask, r.dstX, r.dstY, r.width, r.height,
+                   maskMode);
+    } else {
+      FillMaskRectangle(*mask, r.dstX, r.dstY, r.width, r.height, maskMode);
+    }
+  }
+  if (alpha) {
+    if (src.mask) {
+      MaskToAlpha(*src.mask, r.srcX, r.srcY, *alpha, r.dstX, r.dstY, r.width, r.height,
+                  static_cast<uint8_t>(intensity));
+    } else if (src.alpha) {
+      BltAlphaPlane(*src.alpha, r.srcX, r.srcY, *alpha, r.dstX, r.dstY, r.width, r.height, alphaMode,
+                    intensity);
+    }
+  }
+}
+
+}  // namespace
+
+void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t srcX, int32_t srcY,
+                            PixelBuffer* dst, int32_t dstX, int32_t dstY, int32_t width,
+                            int32_t height, uint32_t flags, const ClipRegion* clip) {
+  if (!display) {
+    DebugWriteText("ERROR! SAFEBLT() CALLED WITH DISPLAY=NULL!\n");
+    return;
+  }
+  if (!src.pixels) return;
+  const bool explicitDst = dst != nullptr;
+  const bool toDisplay = !explicitDst && !display->output.pixels;
+  PixelBuffer* target = explicitDst ? dst : toDisplay ? display->Picture() : display->output.pixels;
+  if (!target) return;
+
+  ClipBounds bounds = ClipBounds::Of(target->width, target->height);
+  const bool useClip = clip && !(flags & kBltIgnoreClip);
+  if (useClip) {
+    const PixelRect inside = Intersect(clip->rect, {0, 0, target->width, target->height});
+    bounds = {inside.x, inside.y, inside.x + inside.width, inside.y + inside.height};
+  }
+  CopyRect r{srcX, srcY, dstX, dstY, width, height};
+  if (!ClipCopy(r, src.pixels->width, src.pixels->height, bounds)) return;
+  const PixelRect changed{r.dstX, r.dstY, r.width, r.height};
+
+  if (toDisplay && display->layersEnabled && hooks_.drawIntoLayers &&
+      hooks_.drawIntoLayers(*display, src, r.srcX, r.srcY, r.dstX, r.dstY, r.width, r.height)) {
+    return;
+  }
+  const bool spritesAround = toDisplay && hooks_.hideSprites && hooks_.showSprites;
+  if (spritesAround) hooks_.hideSprites(*display, changed);
+
+  const bool shaped = useClip && clip->shape && hooks_.drawThroughShape &&
+                      hooks_.drawThroughShape(*display, src, r.srcX, r.srcY, *target, r.dstX,
+                                              r.dstY, r.width, r.height, *clip);
+  if (!shaped) {
+    AlphaPlane* outputAlpha = explicitDst ? nullptr : display->output.alpha;
+    if (src.mask) {
+      BltMask(*src.pixels, r.srcX, r.srcY, target, r.dstX, r.dstY, r.width, r.height, *src.mask);
+    } else if (src.alpha && outputAlpha) {
+      CopyThroughAlpha(*src.pixels, r.srcX, r.srcY, *target, r.dstX, r.dstY, r.width, r.height,
+                       *src.alpha);
+    } else if (src.alpha) {
+      BltAlphaBitmap(*src.pixels, r.srcX, r.srcY, target, r.dstX, r.dstY, r.width, r.height,
+                     *src.alpha);
+    } else {
+      BltBitMap(*src.pixels, r.srcX, r.srcY, target, r.dstX, r.dstY, r.width, r.height);
+    }
+  }
+
+  if (!toDisplay && !explicitDst) {
+    const MaskMode mode = static_cast<MaskMode>(maskMode);
+    const int32_t intensity = alphaIntensity < 0 ? 255 : alphaIntensity;
+    UpdateOutputTransparency(src, r, display->output.mask, display->output.alpha,
+                             display->output.alphaMode, mode, intensity);
+  }
+  if (spritesAround) hooks_.showSprites(*display, changed);
+
+  if (!toDisplay) return;
+  if (display->doubleBuffer) {
+    if (!display->dirty) display->dirty = std::make_unique<DirtyList>();
+    display->dirty->Add(changed);
+  } else {
+    Refresh(*display, changed);
+  }
+}
+
+}  // namespace tembrovia::gfx

@@ -1,0 +1,102 @@
+#include "lib/display/display_data.h"
+
+#include "common/error_report.h"
+#include "lib/core/engine_attributes.h"
+#include "lib/core/object_registry.h"
+#include "platform/platform_windows.h"
+
+namespace tembrovia {
+
+void DisplayObject::Release(VMState* state) {
+  DisplayLibraryData& data = DisplayData(state);
+  if (data.system) data.system->Remove(display);
+}
+
+DisplayLibraryData& DisplayData(VMState* state) {
+  return Runtime(state).Data<DisplayLibraryData>();
+}
+
+namespace {
+
+// With a window system on a screen, the final report is a real message box; without one
+// it stays on standard error.
+void InstallMessageBoxRequester(WindowSystem& windows) {
+  if (!windows.HasScreen()) return;
+  SetErrorRequester([&windows](std::string_view title, std::string_view text, int icon) {
+    MessageBoxSpec spec;
+    spec.title = std::string(title);
+    spec.text = std::string(text);
+    spec.icon = icon == kRequesterIconError ? MessageBoxIcon::kError : MessageBoxIcon::kNone;
+    windows.ShowMessageBox(spec);
+  });
+}
+
+}  // namespace
+
+gfx::DisplaySystem& Displays(VMState* state) {
+  DisplayLibraryData& data = DisplayData(state);
+  if (!data.system) {
+    WindowSystem& windows = PlatformWindows();
+    data.system = std::make_unique<gfx::DisplaySystem>(windows);
+    InstallMessageBoxRequester(windows);
+  }
+  return *data.system;
+}
+
+gfx::Display* CurrentDisplay(VMState* state) {
+  DisplayLibraryData& data = DisplayData(state);
+  return data.system ? data.system->current() : nullptr;
+}
+
+ErrorCode FindDisplay(VMState* state, ObjectId id, gfx::Display** display) {
+  DisplayObject* object = nullptr;
+  ErrorCode error = DisplayData(state).list.Find(id, Access::kRead, &object);
+  *display = object ? &object->display : nullptr;
+  if (*display) Displays(state).Sync(**display);
+  return error;
+}
+
+ErrorCode StartDisplays(VMState* state, const gfx::ScreenSettings& settings) {
+  DisplayLibraryData& data = DisplayData(state);
+  gfx::DisplaySystem& system = Displays(state);
+  DisplayObject* first = data.list.Find(ObjectId{1, nullptr});
+  if (first) {
+    if (ErrorCode e = system.StartScreen(first->display, settings)) return e;
+  }
+  gfx::Display* active = nullptr;
+  ErrorCode error = ERR_NONE;
+  data.list.ForEach([&](DisplayObject& object) {
+    gfx::Display& display = object.display;
+    if (error || (display.flags & gfx::kFlagHidden) || display.IsOpen()) return;
+    error = system.Open(display, false);
+    if (!active && (display.flags & gfx::kFlagActive)) active = &display;
+  });
+  if (error) return error;
+  if (!active && first) active = &first->display;
+  if (active) {
+    system.SetCurrent(active);
+    if (active->IsOpen()) system.Raise(*active);
+  }
+  return ERR_NONE;
+}
+
+void WriteDisplaySnapshots(VMState* state) {
+  DisplayLibraryData& data = DisplayData(state);
+  if (!data.system || SnapshotBaseName().empty()) return;
+  std::vector<std::unique_ptr<gfx::PixelBuffer>> scratch;
+  const std::vector<SnapshotPicture> pictures = data.system->SnapshotPictures(scratch);
+  WriteRunSnapshots(pictures);
+}
+
+ErrorCode InitDisplayLibrary(VMState* state, LibraryRuntime& runtime) {
+  return RegisterObjectList(state, runtime.Data<DisplayLibraryData>().list);
+}
+
+bool GetDisplayEngineAttribute(VMState* state, int id, intptr_t* value) {
+  if (id != kAttrHostDisplayWidth && id != kAttrHostDisplayHeight) return false;
+  const PixelRect screen = Displays(state).windows().DesktopBounds();
+  *value = id == kAttrHostDisplayWidth ? screen.width : screen.height;
+  return true;
+}
+
+}  // namespace tembrovia
