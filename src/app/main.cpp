@@ -1,11 +1,19 @@
-// Process entry: the arguments become one command line for the driver.
+// Process entry: the arguments become one command line for the driver; --help and
+// --version alone are answered here.
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options/command_line.h"
+#include "app/options/usage.h"
 #include "app/run_player.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (std::optional<std::string> text = tembrovia::InformationRequest(arguments)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   return tembrovia::RunPlayer(tembrovia::JoinArguments(arguments));
 }

@@ -13,6 +13,7 @@
 #include "app/options/command_line.h"
 #include "app/options/option_values.h"
 #include "app/options/settings_file.h"
+#include "app/options/usage.h"
 #include "app/run/applet_registration.h"
 #include "app/run/final_report.h"
 #include "app/run/information_mode.h"
@@ -150,6 +151,7 @@ ErrorCode ConfigureRun(std::string_view commandLine, PlayerRun& run) {
   // A start that fails still reports on the debug device when one was asked for, so that
   // a tool reading the device learns why.
   auto fail = [&options](ErrorCode error) {
+    ReportOptionProblem(options.problem);
     if (options[kOptDebugDevice].set && !DebugDeviceGiven()) {
       OpenDebugDevice(options[kOptDebugDevice].value);
     }
@@ -162,6 +164,7 @@ ErrorCode ConfigureRun(std::string_view commandLine, PlayerRun& run) {
     // only the file argument for the script.
     config.appletPath = config.executablePath;
   } else if (error == ERR_CONFIG && !InformationMode(options)) {
+    PrintUsageForTerminal();
     return ERR_USERABORT;
   }
   if (!config.appletPath.empty()) {
@@ -216,7 +219,7 @@ int RunPlayer(std::string_view commandLine, std::unique_ptr<ScriptSession> sessi
   run.result = ConfigureRun(commandLine, run);
   if (run.result == ERR_NONE) run.result = StartAndRun(run);
   ShutDown(run);
-  return 0;
+  return ExitStatusFor(run.result);
 }
 
 }  // namespace tembrovia

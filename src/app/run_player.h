@@ -38,7 +38,8 @@ ErrorCode ConfigureRun(std::string_view commandLine, PlayerRun& run);
 // output around it. On failure the error text is in the process-wide error state.
 ErrorCode OpenApplet(PlayerRun& run);
 
-// The process exit status, which is 0 whatever happened (errors are reported).
+// The process exit status: 0 whatever happened (errors are reported), unless
+// TEMBROVIA_EXIT_STATUS=1 asks for 1 after an error.
 int RunPlayer(std::string_view commandLine);
 
 // The same with the session made elsewhere (tests); without one the run ends at once with

@@ -189,7 +189,11 @@ ErrorCode ApplyOptions(const OptionValues& options, PlayerConfig& config, Displa
   OptionApplier applier(options, config, display);
   for (const OptionSpec& option : kOptionTable) {
     if (!options[option.slot].set) continue;
-    if (ErrorCode error = applier.Apply(option)) return error;
+    if (ErrorCode error = applier.Apply(option)) {
+      const std::string& value = options[option.slot].value;
+      options.problem = "-" + std::string(option.name) + (value.empty() ? "" : " " + value);
+      return error;
+    }
   }
   return ERR_NONE;
 }

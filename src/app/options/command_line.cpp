@@ -69,12 +69,18 @@ ErrorCode ParseCommandLine(std::string_view line, OptionValues& options, PlayerC
 
   for (const CommandLineToken& token : TokenizeCommandLine(line)) {
     if (token.IsOption()) {
-      if (pendingOption) return ERR_ARGS;
+      if (pendingOption) {
+        options.problem = "-" + std::string(pendingOption->name) + " without its value";
+        return ERR_ARGS;
+      }
       pendingUser = nullptr;
       size_t end = 1;
       while (end < token.text.size() && IsNameCharacter(token.text[end])) ++end;
       std::string name = token.text.substr(1, end - 1);
-      if (name.empty()) return ERR_ARGS;
+      if (name.empty()) {
+        options.problem = token.text;
+        return ERR_ARGS;
+      }
       const OptionSpec* option = FindOption(name);
       if (!option) {
         config.userArguments.push_back(UserArgument{name, "", false});
@@ -99,7 +105,10 @@ ErrorCode ParseCommandLine(std::string_view line, OptionValues& options, PlayerC
       return ERR_ARGS;
     }
   }
-  if (pendingOption) return ERR_ARGS;
+  if (pendingOption) {
+    options.problem = "-" + std::string(pendingOption->name) + " without its value";
+    return ERR_ARGS;
+  }
   if (!config.fileArgument) return ERR_CONFIG;
 
   config.appletPath = *config.fileArgument;

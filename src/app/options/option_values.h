@@ -16,6 +16,10 @@ struct OptionValue {
 struct OptionValues {
   std::array<OptionValue, kOptionSlotCount> slots;
 
+  // The option an error of the parser or of ApplyOptions is about, as typed ("-SCALEWIDTH
+  // 50q"); the driver names it next to the error's message.
+  mutable std::string problem;
+
   OptionValue& operator[](OptionSlot slot) { return slots[slot]; }
   const OptionValue& operator[](OptionSlot slot) const { return slots[slot]; }
 };
