@@ -63,11 +63,25 @@ __attribute__((target("avx2"))) __m256i BlendHalf256(__m256i s16, __m256i d16, _
                           _mm256_set1_epi16(0xFF));
 }
 
+// Whether any byte of v is 0 (the classic bit trick); with ~v: whether any is 0xFF.
+constexpr bool HasZeroByte(uint64_t v) {
+  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
 __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* dst, const uint32_t* src,
                                                   const uint8_t* alpha, int32_t count) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi32(-1);
   const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  // The eight opacities sit in both 128-bit lanes; these spread them over the 16-bit lanes of
+  // the unpacked halves (lane 0: pixels 0, 1 | 2, 3; lane 1: pixels 4, 5 | 6, 7) and over the
+  // pixel words.
+  const __m256i spread_lo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,
+                                             4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+  const __m256i spread_hi = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,
+                                             6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i spread_words = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                                4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     uint64_t a8;
@@ -79,18 +93,18 @@ __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* dst, const uint32_t*
       continue;
     }
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)));
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));  // each pixel's four bytes hold it
+    const __m256i a = _mm256_set1_epi64x(static_cast<long long>(a8));
     const __m256i lo = BlendHalf256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
-                                    _mm256_unpacklo_epi8(a, zero));
+                                    _mm256_shuffle_epi8(a, spread_lo));
     const __m256i hi = BlendHalf256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
-                                    _mm256_unpackhi_epi8(a, zero));
+                                    _mm256_shuffle_epi8(a, spread_hi));
     __m256i r = _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb);
-    const __m256i full = _mm256_cmpeq_epi32(a, ones);
-    const __m256i none = _mm256_cmpeq_epi32(a, zero);
-    r = _mm256_blendv_epi8(r, s, full);
-    r = _mm256_blendv_epi8(r, d, none);
+    // Opacity 255 copies and 0 keeps whole words; only groups that hold one pay for it.
+    if (HasZeroByte(a8) || HasZeroByte(~a8)) {
+      const __m256i words = _mm256_shuffle_epi8(a, spread_words);
+      r = _mm256_blendv_epi8(r, s, _mm256_cmpeq_epi32(words, ones));
+      r = _mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(words, zero));
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
   }
   BlendRowSse2(dst + i, src + i, alpha + i, count - i);
