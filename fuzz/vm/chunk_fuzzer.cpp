@@ -5,6 +5,7 @@
 // Inputs that start with the chunk signature are loaded as they are. Any other input is
 // code: its bytes become the instructions of a main function with fixed constants and one
 // nested function, so that most inputs get past the verifier and reach the interpreter.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,9 +18,13 @@ namespace {
 using namespace tembrovia;
 
 int budget = 0;
+std::chrono::steady_clock::time_point deadline;
 
+// 20000 instructions, and at most a second: an instruction may allocate and fill a table
+// of megabytes, and each collection walks the whole heap.
 ErrorCode Budget(VMState*, const HookEvent&) {
-  budget -= 1000;
+  budget -= 100;
+  if (std::chrono::steady_clock::now() > deadline) return ERR_USERABORT;
   return budget > 0 ? ERR_NONE : ERR_USERABORT;
 }
 
@@ -155,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (LoadBuffer(L, data, size, "=fuzz") == ERR_NONE) {
     budget = 20000;
-    SetHook(L, Budget, HookMaskCount, 1000);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    SetHook(L, Budget, HookMaskCount, 100);
     PushNumber(L, 1);
     PushString(L, "two");
     ProtectedCall(L, 2, kMultipleResults);
