@@ -13,14 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() >= kModuleHeaderSize && (size & 1)) {
     bytes[1080] = 'M', bytes[1081] = '.', bytes[1082] = 'K', bytes[1083] = '.';
   }
+  // Speed 1 at tempo 255 on the first row, so that every tick reads a row: many rows for
+  // little sound.
+  if (bytes.size() >= kModuleHeaderSize + 8) {
+    bytes[1086] = uint8_t((bytes[1086] & 0xF0) | 0x0F), bytes[1087] = 1;
+    bytes[1090] = uint8_t((bytes[1090] & 0xF0) | 0x0F), bytes[1091] = 255;
+  }
   ModuleState state;
   if (state.Build(std::move(bytes)) != tembrovia::ERR_NONE) return 0;
-  // Up to 2000 rows (a song at speed 1 gets there) or ten seconds of sound.
+  // Up to 300 rows, or three seconds of sound when the song slows itself down.
   std::vector<int16_t> out(4800 * 2);
-  for (int block = 0; block < 100 && state.RowsProcessed() < 2000; ++block) {
+  for (int block = 0; block < 30 && state.RowsProcessed() < 300; ++block) {
     state.Render(out.data(), 4800);
-    if (block == 30) state.RequestPosition(state.SongLength() - 1);
-    if (block == 60) state.Reset();
+    if (block == 10) state.RequestPosition(state.SongLength() - 1);
+    if (block == 20) state.Reset();
   }
   return 0;
 }

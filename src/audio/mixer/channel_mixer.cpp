@@ -20,20 +20,27 @@ float Lerp(int32_t a, int32_t b, uint64_t frac) {
 
 }  // namespace
 
-int ChannelMixer::Prepare(const SamplePlay& play) {
-  std::lock_guard lock(mutex_);
+int ChannelMixer::Claim(ChannelState state) {
   for (int i = 0; i < kMixerChannels; ++i) {
     Channel& ch = channels_[size_t(i)];
     if (ch.state != ChannelState::Free) continue;
     const uint32_t generation = ch.generation + 1;
     ch = Channel{};
     ch.generation = generation;
-    ch.state = ChannelState::Prepared;
-    ch.play = play;
-    ch.gains = GainsFor(play.volume, play.pan);
+    ch.state = state;
     return i;
   }
   return -1;
+}
+
+int ChannelMixer::Prepare(const SamplePlay& play) {
+  std::lock_guard lock(mutex_);
+  const int i = Claim(ChannelState::Prepared);
+  if (i < 0) return -1;
+  Channel& ch = channels_[size_t(i)];
+  ch.play = play;
+  ch.gains = GainsFor(play.volume, play.pan);
+  return i;
 }
 
 void ChannelMixer::StartPrepared() {
@@ -49,21 +56,15 @@ void ChannelMixer::StartPrepared() {
 int ChannelMixer::StartStream(std::shared_ptr<PcmSource> source, int rate, int channels, int volume,
                               ChannelState kind) {
   std::lock_guard lock(mutex_);
-  for (int i = 0; i < kMixerChannels; ++i) {
-    Channel& ch = channels_[size_t(i)];
-    if (ch.state != ChannelState::Free) continue;
-    const uint32_t generation = ch.generation + 1;
-    ch = Channel{};
-    ch.generation = generation;
-    ch.state = kind;
-    ch.source = std::move(source);
-    ch.channels = channels == 2 ? 2 : 1;
-    ch.play.rate = rate;
-    ch.play.volume = volume;
-    ch.gains = GainsFor(volume, 128);
-    return i;
-  }
-  return -1;
+  const int i = Claim(kind);
+  if (i < 0) return -1;
+  Channel& ch = channels_[size_t(i)];
+  ch.source = std::move(source);
+  ch.channels = channels == 2 ? 2 : 1;
+  ch.play.rate = rate;
+  ch.play.volume = volume;
+  ch.gains = GainsFor(volume, 128);
+  return i;
 }
 
 void ChannelMixer::Release(Channel& ch) {

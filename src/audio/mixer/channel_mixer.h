@@ -103,6 +103,8 @@ class ChannelMixer {
     std::vector<int16_t> pulled;  // stream frames for the current block, plus one
     int16_t last[2] = {0, 0};
   };
+  // The first free channel, now in `state` with a new generation: its index, or -1.
+  int Claim(ChannelState state);
   void Release(Channel& ch);
   void MixSampleChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate);
   void MixStreamChannel(Channel& ch, float* acc, size_t frames, int outputRate);
