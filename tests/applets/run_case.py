@@ -7,6 +7,7 @@ toolkit and run by the real player; its debug output must equal expected.txt.
 import argparse
 import difflib
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -51,6 +52,59 @@ def produced_files(case, work, prefix):
                 print("missing output file " + produced, file=sys.stderr)
                 produced = None
             yield os.path.join(case, entry), produced
+
+
+SNAPSHOT_FILE = re.compile(r"^(snapshot(?:-[0-9]+)?)\.(ppm|sh)$")
+
+
+def expected_snapshots(case):
+    """(snapshot name, case file) for every snapshot.ppm, snapshot-2.sh ... of the case."""
+    found = []
+    for entry in sorted(os.listdir(case)):
+        match = SNAPSHOT_FILE.match(entry)
+        if match:
+            found.append((match.group(1), os.path.join(case, entry)))
+    return found
+
+
+def raw_ppm(command, stdin=None):
+    """The picture a shell command prints, as netpbm's raw PPM (so plain and raw compare)."""
+    produced = subprocess.run(command, shell=True, capture_output=True, stdin=stdin)
+    if produced.returncode != 0 or not produced.stdout:
+        return None, produced.stderr.decode("latin-1")
+    raw = subprocess.run(["ppmtoppm"], input=produced.stdout, capture_output=True)
+    return raw.stdout, raw.stderr.decode("latin-1")
+
+
+def compare_snapshot(case, expected_file, png):
+    """The snapshot PNG, decoded by netpbm, against the case's picture: a PPM file, or a
+    shell script (run in the case folder) that prints one, with ImageMagick for example."""
+    if not os.path.exists(png):
+        print("missing snapshot " + png, file=sys.stderr)
+        return False
+    if expected_file.endswith(".sh"):
+        expected, problem = raw_ppm("cd %s && sh %s" % (shlex.quote(case), shlex.quote(expected_file)))
+    else:
+        with open(expected_file, "rb") as f:
+            expected, problem = raw_ppm("cat", stdin=f)
+    actual, actual_problem = raw_ppm("pngtopnm " + shlex.quote(png))
+    if expected is None or actual is None:
+        print("cannot read pictures: %s%s" % (problem, actual_problem), file=sys.stderr)
+        return False
+    if expected == actual:
+        return True
+    actual_parts, expected_parts = actual.split(b"\n", 3), expected.split(b"\n", 3)
+    if actual_parts[:3] != expected_parts[:3]:
+        print("snapshot %s differs from %s: %r, expected %r" %
+              (png, expected_file, actual_parts[:3], expected_parts[:3]), file=sys.stderr)
+        return False
+    width = int(actual_parts[1].split()[0])
+    pixels, wanted = actual_parts[3], expected_parts[3]
+    first = next(i for i in range(0, len(pixels), 3) if pixels[i:i + 3] != wanted[i:i + 3])
+    print("snapshot %s differs from %s: pixel %d,%d is %s, expected %s" %
+          (png, expected_file, first // 3 % width, first // 3 // width,
+           tuple(pixels[first:first + 3]), tuple(wanted[first:first + 3])), file=sys.stderr)
+    return False
 
 
 def main():
@@ -108,6 +162,10 @@ def main():
     os.makedirs(temporary)
     environment = dict(os.environ, TEMBROVIA_HEADLESS="1",
                        TEMBROVIA_CLOCK_START="1700000000", TMPDIR=temporary)
+    # snapshot[-n].ppm / .sh: the pictures the open displays must show at the end.
+    snapshots = expected_snapshots(case)
+    if snapshots:
+        environment["TEMBROVIA_SNAPSHOT"] = os.path.join(work, "snapshot.png")
     try:
         result = subprocess.run([program] + arguments, cwd=work, env=environment,
                                 capture_output=True, timeout=120)
@@ -153,6 +211,9 @@ def main():
                 print("%s: line %r missing or out of order" % (produced, line), file=sys.stderr)
                 ok = False
                 break
+
+    for name, expected_file in snapshots:
+        ok = compare_snapshot(case, expected_file, os.path.join(work, name + ".png")) and ok
 
     if not ok:
         sys.stderr.write("player's standard error:\n" + result.stderr.decode("latin-1"))

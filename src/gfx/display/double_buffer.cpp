@@ -42,6 +42,12 @@ ErrorCode DisplaySystem::BeginDoubleBuffer(Display& display) {
   const int32_t presentH = autoScale ? display.letterbox.height : display.height;
   if (ErrorCode e = BlackBuffer(display.width, display.height, buffers->back)) return e;
   if (ErrorCode e = BlackBuffer(presentW, presentH, buffers->present)) return e;
+  // The window goes on showing the display's picture until a Flip replaces parts of it; the
+  // present buffer starts as that picture, so that it always holds what the window shows.
+  const PixelBuffer* shown = display.scaled ? display.scaled.get() : display.back.get();
+  if (shown && shown->width == presentW && shown->height == presentH) {
+    BltBitMap(*shown, 0, 0, buffers->present.get(), 0, 0, presentW, presentH);
+  }
   if (!display.dirty) display.dirty = std::make_unique<DirtyList>();
   display.dirty->Clear();
   display.doubleBuffer = std::move(buffers);
