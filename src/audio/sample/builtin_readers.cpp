@@ -3,6 +3,7 @@
 // chunk sizes are followed by their pad byte.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "audio/sample/audio_stream.h"
@@ -158,18 +159,35 @@ std::unique_ptr<AudioStream> OpenBuiltinStream(std::unique_ptr<FileStream>& file
 ErrorCode DecodeWholeStream(AudioStream& stream, SampleBuffer& out) {
   if (stream.frames == 0 || stream.bits == 0 || stream.BytesPerFrame() == 0) return ERR_STREAMASSAMPLE;
   if (stream.bits != 8 && stream.bits != 16) return ERR_8OR16BITONLY;
-  const uint64_t bytes = stream.frames * uint64_t(stream.BytesPerFrame());
-  if (bytes > kMaxSampleBytes) return ERR_MEM;
+  const uint64_t bpf = uint64_t(stream.BytesPerFrame());
   SampleBuffer buffer;
   buffer.bits = stream.bits;
   buffer.channels = stream.channels;
   buffer.rate = stream.rate;
+  if (!stream.Seek(0)) return ERR_READ;
   try {
-    buffer.data.resize(size_t(bytes));
+    if (stream.kind != StreamKind::Platform) {
+      const uint64_t bytes = stream.frames * bpf;
+      if (bytes > kMaxSampleBytes) return ERR_MEM;
+      buffer.data.resize(size_t(bytes));
+      if (stream.ReadFrames(buffer.data.data(), stream.frames) != stream.frames) return ERR_READ;
+    } else {
+      // A decoder's length is an estimate: read until it ends.
+      constexpr uint64_t kChunk = 65536;
+      uint64_t have = 0;
+      for (;;) {
+        if ((have + kChunk) * bpf > kMaxSampleBytes) return ERR_MEM;
+        buffer.data.resize(size_t((have + kChunk) * bpf));
+        const uint64_t n = stream.ReadFrames(buffer.data.data() + have * bpf, kChunk);
+        have += n;
+        if (n < kChunk) break;
+      }
+      buffer.data.resize(size_t(have * bpf));
+      if (have == 0) return ERR_STREAMASSAMPLE;
+    }
   } catch (const std::bad_alloc&) {
     return ERR_MEM;
   }
-  if (!stream.Seek(0) || stream.ReadFrames(buffer.data.data(), stream.frames) != stream.frames) return ERR_READ;
   out = std::move(buffer);
   return ERR_NONE;
 }
