@@ -4,7 +4,9 @@
 //   - otherwise the SDL backend; when no display server can be opened, the headless backend
 //     with the one-line notice "No display server could be opened: running headless." on the
 //     debug channel, and the virtual clock put in place as for TEMBROVIA_HEADLESS=1.
-// The thread that starts the window system is the window thread (see window_system.h).
+// The thread that starts the window system is the window thread (see window_system.h): start
+// it on the main thread before the script thread runs (the display start-up does, when it
+// opens the first display).
 #pragma once
 
 #include "platform/window_system.h"
@@ -13,6 +15,9 @@ namespace tembrovia {
 
 // Chooses and starts the backend on the first call; later calls return the same one.
 WindowSystem& PlatformWindows();
+
+// The window system when something has started it already, else null (never starts one).
+WindowSystem* StartedPlatformWindows();
 
 // Whether the chosen backend is the headless one (chooses it first when needed).
 bool RunningHeadless();

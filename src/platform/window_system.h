@@ -125,9 +125,9 @@ struct HitRegion {
 };
 constexpr size_t kMaxHitRegions = 128;  // 64 drag plus 64 size regions
 
-// The edge or corner that a size region moves, from where it lies against the client area of
-// the given size: touching the left third gives left, the right third right, likewise top and
-// bottom; a region in the middle moves the bottom-right corner.
+// The edge or corner that a size region moves, from where its centre lies in a client area of
+// the given size: in the left third the left edge, in the right third the right edge, likewise
+// top and bottom (both: that corner); in the middle both ways, the bottom-right corner.
 HitKind SizeRegionKind(const PixelRect& region, int clientWidth, int clientHeight);
 
 enum class MessageBoxIcon : uint8_t { kNone, kInformation, kError, kWarning, kQuestion };

@@ -4,6 +4,7 @@
 
 #include "app/run/quit_request.h"
 #include "platform/clock.h"
+#include "platform/platform_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -46,6 +47,20 @@ class BreakSignals {
   struct sigaction previous_[std::size(kBreakSignals)] {};
 };
 
+// Until scripts can take window events over, a window's close request ends the script.
+class CloseRequests final : public WindowEventSink {
+ public:
+  explicit CloseRequests(QuitRequest& quit) : quit_(quit) {}
+  void OnWindowEvent(const WindowEvent& event) override {
+    if (event.kind != WindowEventKind::kCloseRequest || quit_.Pending()) return;
+    quit_.Request();
+    PlatformClock().Wake();
+  }
+
+ private:
+  QuitRequest& quit_;
+};
+
 }  // namespace
 
 void MainLoop::NotifyScriptEnded() {
@@ -54,6 +69,7 @@ void MainLoop::NotifyScriptEnded() {
     scriptEnded_ = true;
   }
   wake_.notify_all();
+  if (WindowSystem* windows = windows_.load()) windows->Wake();
 }
 
 void MainLoop::Wake() {
@@ -62,6 +78,12 @@ void MainLoop::Wake() {
     woken_ = true;
   }
   wake_.notify_all();
+  if (WindowSystem* windows = windows_.load()) windows->Wake();
+}
+
+bool MainLoop::ScriptEnded() {
+  std::lock_guard lock(mutex_);
+  return scriptEnded_;
 }
 
 void MainLoop::HandleBreakConditions() {
@@ -74,14 +96,29 @@ void MainLoop::HandleBreakConditions() {
 
 void MainLoop::Run() {
   BreakSignals signals;
-  std::unique_lock lock(mutex_);
-  while (!scriptEnded_) {
-    wake_.wait_for(lock, kTick, [this] { return scriptEnded_ || woken_; });
-    woken_ = false;
-    if (scriptEnded_) break;
-    // Window messages are dispatched here once the platform has windows.
+  WindowSystem* windows = StartedPlatformWindows();
+  if (!windows) {
+    std::unique_lock lock(mutex_);
+    while (!scriptEnded_) {
+      wake_.wait_for(lock, kTick, [this] { return scriptEnded_ || woken_; });
+      woken_ = false;
+      if (scriptEnded_) break;
+      lock.unlock();
+      HandleBreakConditions();
+      lock.lock();
+    }
+    return;
+  }
+  CloseRequests closes(quit_);
+  windows->AddEventSink(&closes);
+  windows_.store(windows);
+  // The script thread's window requests are served here until it has ended.
+  while (!ScriptEnded()) {
+    windows->WaitAndPump(static_cast<int>(kTick.count()));
     HandleBreakConditions();
   }
+  windows_.store(nullptr);
+  windows->RemoveEventSink(&closes);
 }
 
 }  // namespace tembrovia

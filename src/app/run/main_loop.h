@@ -1,11 +1,14 @@
 // The main thread's loop while the script runs. The main thread is the window thread: each
-// pass it waits for something to do (the script thread's end, a wake-up, or the next tick
-// of its 20-millisecond timer), handles what was signalled, dispatches window input, turns
-// pending close and break conditions into the quit request, and goes back to waiting. There
-// are no windows yet: the break condition is an interrupt from the terminal (SIGINT, SIGTERM,
-// SIGHUP). A second interrupt, when the script does not stop, ends the process the usual way.
+// pass it waits for something to do (the script thread's end, a wake-up, a window event or
+// request of the script thread, or the next tick of its 20-millisecond timer), handles what
+// was signalled, pumps the window system (its requests, presents and events), turns pending
+// close and break conditions into the quit request, and goes back to waiting. The break
+// conditions: a window's close request (no script takes it over yet) and an interrupt from
+// the terminal (SIGINT, SIGTERM, SIGHUP). A second interrupt, when the script does not stop,
+// ends the process the usual way. Without a started window system the loop only waits.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +16,7 @@
 namespace tembrovia {
 
 class QuitRequest;
+class WindowSystem;
 
 class MainLoop {
  public:
@@ -31,12 +35,15 @@ class MainLoop {
  private:
   // One pass after a wait: the break conditions become the quit request.
   void HandleBreakConditions();
+  bool ScriptEnded();
 
   QuitRequest& quit_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool scriptEnded_ = false;
   bool woken_ = false;
+  // The window system the loop pumps while it runs.
+  std::atomic<WindowSystem*> windows_{nullptr};
 };
 
 }  // namespace tembrovia

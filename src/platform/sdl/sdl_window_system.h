@@ -1,0 +1,96 @@
+// Windows on the desktop through SDL2 (X11 or Wayland): an SDL_Renderer per window
+// (accelerated where the machine has it, software otherwise) shows a streaming texture of
+// the presented picture; only the dirty rectangles are uploaded. Every SDL video call runs on
+// the window thread; the other threads reach it through the request-and-done calls.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/window_system_base.h"
+
+namespace tembrovia {
+
+class SdlWindowSystem final : public WindowSystemBase {
+ public:
+  // Starts SDL's video subsystem on the calling thread, which becomes the window thread.
+  // Null when no display server can be opened; why is in *reason.
+  static std::unique_ptr<SdlWindowSystem> Open(std::string* reason);
+  ~SdlWindowSystem() override;
+
+  const char* Name() const override { return "sdl"; }
+  bool HasScreen() const override { return true; }
+
+  void WaitAndPump(int timeoutMs) override;
+  void Wake() override;
+
+  WindowHandle CreateWindow(const WindowSpec& spec) override;
+  bool CloseWindow(WindowHandle window) override;
+  bool MoveWindow(WindowHandle window, int x, int y) override;
+  bool ResizeWindow(WindowHandle window, int width, int height) override;
+  bool ShowWindow(WindowHandle window) override;
+  bool HideWindow(WindowHandle window) override;
+  bool MinimiseWindow(WindowHandle window) override;
+  bool RestoreWindow(WindowHandle window) override;
+  bool RaiseWindow(WindowHandle window) override;
+  bool SetWindowTitle(WindowHandle window, const std::string& title) override;
+  bool SetWindowFlags(WindowHandle window, uint32_t flags) override;
+  bool GetWindowInfo(WindowHandle window, WindowInfo& info) override;
+  FrameExtents FrameFor(uint32_t flags) override;
+
+  bool Present(WindowHandle window, const PresentRequest& request) override;
+  bool WaitPresented(WindowHandle window) override;
+
+  bool SetPointerVisible(WindowHandle window, bool visible) override;
+  bool SetHitRegions(WindowHandle window, std::span<const HitRegion> regions) override;
+  bool SetWindowShape(WindowHandle window, std::span<const uint8_t> bits, int width, int height,
+                      int bytesPerRow) override;
+  bool SupportsWindowShapes() override;
+
+  PixelRect DesktopWorkArea() override;
+  PixelRect DesktopBounds() override;
+  ScreenMode DesktopMode() override;
+  std::vector<ScreenMode> ScreenModes() override;
+  int RefreshRate() override;
+  bool SetScreenMode(int width, int height) override;
+  void RestoreScreenMode() override;
+
+  int ShowMessageBox(const MessageBoxSpec& spec) override;
+
+  struct Window;  // sdl_window_system.cpp
+
+ private:
+  explicit SdlWindowSystem(uint32_t wakeEventType);
+
+  Window* Find(WindowHandle window);  // window thread
+  template <class F>
+  bool WithWindow(WindowHandle handle, F&& operation);
+  void HandleSdlEvent(const void* sdlEvent);
+  void RenderPending();
+  void Render(Window& window);
+  void MarkShown(Window& window, uint64_t serial);
+
+  const uint32_t wakeEventType_;
+  std::atomic<bool> wakePending_{false};
+
+  // The windows: changed on the window thread under windowsMutex_; Present (any thread)
+  // looks them up under it. Then each window's own lock guards its staging picture.
+  std::mutex windowsMutex_;
+  std::map<WindowHandle, std::unique_ptr<Window>> windows_;
+  WindowHandle nextHandle_ = 1;
+  std::atomic<bool> renderPending_{false};
+
+  std::mutex shownMutex_;
+  std::condition_variable shownChanged_;
+
+  std::optional<FrameExtents> measuredFrame_;
+  std::optional<ScreenMode> switched_;
+  int shapeSupport_ = -1;  // -1 not probed yet, 0 no, 1 yes
+};
+
+}  // namespace tembrovia

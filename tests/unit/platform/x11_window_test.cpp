@@ -1,0 +1,290 @@
+// The SDL backend on a real X server: the test runs under xvfb-run (see CMakeLists.txt), opens
+// windows, presents known pictures and reads them back from the server with ImageMagick's
+// import (netpbm's xwdtopnm misreads this server's 32-bit pixels), checks the
+// window styles by their X properties, and feeds real input through xdotool.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/headless/headless_window_system.h"
+#include "platform/sdl/sdl_window_system.h"
+
+namespace tembrovia {
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return output;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, got);
+  return output;
+}
+
+// The X window id of the window with this exact name, or "".
+std::string XIdOf(const std::string& title) {
+  std::string id = Shell("xwininfo -name '" + title +
+                         "' 2>/dev/null | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
+  while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+  return id;
+}
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  bool operator==(const Picture&) const = default;
+};
+
+// The window's contents as the X server has them.
+Picture Grab(const std::string& id) {
+  const std::string ppm = Shell("import -window " + id + " -depth 8 ppm:- 2>/dev/null");
+  Picture picture;
+  int maxValue = 0, consumed = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &picture.width, &picture.height, &maxValue,
+                  &consumed) != 3 || maxValue != 255) {
+    return {};
+  }
+  const size_t start = static_cast<size_t>(consumed) + 1;
+  if (ppm.size() < start + size_t(picture.width) * picture.height * 3) return {};
+  for (int i = 0; i < picture.width * picture.height; ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + start + 3 * i);
+    picture.pixels.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  return picture;
+}
+
+std::vector<uint32_t> Pattern(int width, int height, uint32_t red) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(red << 16 | uint32_t(y * 5) << 8 | uint32_t(x * 3));
+  }
+  return pixels;
+}
+
+class RecordingSink : public WindowEventSink {
+ public:
+  void OnWindowEvent(const WindowEvent& event) override { events.push_back(event); }
+  std::vector<WindowEvent> events;
+};
+
+class X11Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X server (xvfb-run)";
+    std::string reason;
+    windows_ = SdlWindowSystem::Open(&reason);
+    ASSERT_NE(windows_, nullptr) << reason;
+    // SDL writes the decoration hint only when a window manager has made its atom; make it
+    // as one would, so the property shows on this bare server (while SDL is connected: a
+    // server without clients forgets its atoms).
+    Shell("xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0");
+  }
+
+  void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) windows_->WaitAndPump(10);
+  }
+
+  // The X window id of the window with this exact title.
+  std::string XId(const std::string& title) {
+    std::string id;
+    for (int attempt = 0; attempt < 50 && id.empty(); ++attempt) {
+      Pump(1);
+      id = XIdOf(title);
+    }
+    return id;
+  }
+
+  // Grabs until the server shows what is expected (the server draws a moment later).
+  Picture GrabWhenShown(const std::string& id, const Picture& expected) {
+    Picture grabbed;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      Pump(2);
+      grabbed = Grab(id);
+      if (grabbed == expected) break;
+    }
+    return grabbed;
+  }
+
+  Picture HeadlessPicture(int width, int height, const PresentRequest& first,
+                          const PresentRequest* second = nullptr) {
+    HeadlessWindowSystem headless;
+    WindowHandle w = headless.CreateWindow({"h", 0, 0, width, height, kWindowBorderless});
+    headless.Present(w, first);
+    if (second) headless.Present(w, *second);
+    HeadlessWindowSystem::ClientPicture shown;
+    headless.GetClientPicture(w, shown);
+    return {shown.width, shown.height, shown.pixels};
+  }
+
+  std::unique_ptr<SdlWindowSystem> windows_;
+};
+
+TEST_F(X11Windows, ShowsAPresentedPictureExactly) {
+  const int width = 64, height = 48;
+  WindowHandle w = windows_->CreateWindow({"tembrovia-x11-exact", 40, 30, width, height, 0});
+  ASSERT_NE(w, kNoWindow);
+  std::vector<uint32_t> pixels = Pattern(width, height, 0x40);
+  PresentRequest request;
+  request.picture = {pixels.data(), width, height, width};
+  ASSERT_TRUE(windows_->Present(w, request));
+  ASSERT_TRUE(windows_->WaitPresented(w));
+  const std::string id = XId("tembrovia-x11-exact");
+  ASSERT_FALSE(id.empty());
+  const Picture expected{width, height, pixels};
+  EXPECT_EQ(GrabWhenShown(id, expected), expected);
+
+  // Only a dirty rectangle of a new picture: the rest stays as it was, as headless shows it.
+  std::vector<uint32_t> second = Pattern(width, height, 0xc0);
+  PresentRequest update;
+  update.picture = {second.data(), width, height, width};
+  const PixelRect dirty[] = {{10, 5, 20, 7}};
+  update.dirty = dirty;
+  ASSERT_TRUE(windows_->Present(w, update));
+  ASSERT_TRUE(windows_->WaitPresented(w));
+  const Picture mixed = HeadlessPicture(width, height, request, &update);
+  EXPECT_EQ(mixed.pixels[5 * width + 10], second[5 * width + 10]);
+  EXPECT_EQ(mixed.pixels[4 * width + 10], pixels[4 * width + 10]);
+  EXPECT_EQ(GrabWhenShown(id, mixed), mixed);
+  EXPECT_TRUE(windows_->CloseWindow(w));
+}
+
+TEST_F(X11Windows, StretchesWithLetterboxMarginsAsHeadlessDoes) {
+  const int width = 100, height = 60;
+  WindowHandle w =
+      windows_->CreateWindow({"tembrovia-x11-stretch", 10, 10, width, height, kWindowBorderless});
+  ASSERT_NE(w, kNoWindow);
+  std::vector<uint32_t> pixels = Pattern(20, 10, 0x80);
+  PresentRequest request;
+  request.picture = {pixels.data(), 20, 10, 20};
+  request.destination = {10, 10, 80, 40};  // four times, whole pixels
+  request.marginColour = 0x204060;
+  ASSERT_TRUE(windows_->Present(w, request));
+  const std::string id = XId("tembrovia-x11-stretch");
+  ASSERT_FALSE(id.empty());
+  const Picture expected = HeadlessPicture(width, height, request);
+  EXPECT_EQ(GrabWhenShown(id, expected), expected);
+}
+
+TEST_F(X11Windows, StylesShowInTheWindowProperties) {
+  struct Case {
+    const char* title;
+    uint32_t flags;
+    const char* decorations;  // the third word of _MOTIF_WM_HINTS
+    bool fixedSize;
+    bool above;
+  };
+  const Case cases[] = {
+      {"tembrovia-x11-framed", 0, "0x1", true, false},
+      {"tembrovia-x11-borderless", kWindowBorderless, "0x0", true, false},
+      {"tembrovia-x11-sizeable", kWindowSizeable, "0x1", false, false},
+      {"tembrovia-x11-ontop", kWindowBorderless | kWindowAlwaysOnTop, "0x0", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WindowHandle w = windows_->CreateWindow({c.title, 20, 20, 70, 50, c.flags});
+    ASSERT_NE(w, kNoWindow);
+    const std::string id = XId(c.title);
+    ASSERT_FALSE(id.empty());
+    const std::string motif = Shell("xprop -id " + id + " _MOTIF_WM_HINTS");
+    EXPECT_NE(motif.find(std::string("= 0x2, 0x0, ") + c.decorations + ","), std::string::npos)
+        << motif;
+    const std::string hints = Shell("xprop -id " + id + " WM_NORMAL_HINTS");
+    const bool fixedSize = hints.find("program specified maximum size: 70 by 50") != std::string::npos &&
+                           hints.find("program specified minimum size: 70 by 50") != std::string::npos;
+    EXPECT_EQ(fixedSize, c.fixedSize) << hints;
+    const std::string state = Shell("xprop -id " + id + " _NET_WM_STATE");
+    EXPECT_EQ(state.find("_NET_WM_STATE_ABOVE") != std::string::npos, c.above) << state;
+    EXPECT_NE(Shell("xprop -id " + id + " _NET_WM_NAME").find(c.title), std::string::npos);
+    EXPECT_TRUE(windows_->CloseWindow(w));
+  }
+}
+
+TEST_F(X11Windows, RealPointerAndKeyInputReachTheSinks) {
+  RecordingSink sink;
+  windows_->AddEventSink(&sink);
+  WindowHandle w = windows_->CreateWindow({"tembrovia-x11-input", 50, 50, 80, 60, kWindowBorderless});
+  ASSERT_NE(w, kNoWindow);
+  const std::string id = XId("tembrovia-x11-input");
+  ASSERT_FALSE(id.empty());
+  Shell("xdotool windowfocus --sync " + id + " mousemove --window " + id +
+      " 11 13 click 1 key Escape");
+  const auto has = [&sink](auto predicate) {
+    return std::any_of(sink.events.begin(), sink.events.end(), predicate);
+  };
+  const auto pressedAt = [](const WindowEvent& e) {
+    return e.kind == WindowEventKind::kButton && e.button == PointerButton::kLeft && e.pressed &&
+           e.x == 11 && e.y == 13;
+  };
+  const auto escape = [](const WindowEvent& e) {
+    return e.kind == WindowEventKind::kKey && e.key == 275 && e.pressed;
+  };
+  for (int i = 0; i < 100 && !(has(pressedAt) && has(escape)); ++i) Pump(1);
+  EXPECT_TRUE(has(pressedAt));
+  EXPECT_TRUE(has(escape));
+  EXPECT_TRUE(has([w](const WindowEvent& e) { return e.kind == WindowEventKind::kPointerMove && e.window == w; }));
+  windows_->RemoveEventSink(&sink);
+}
+
+TEST_F(X11Windows, MessageBoxReturnsThePressedButton) {
+  // Return on the box, once it is there (SDL shows it from a child process).
+  std::thread answer([] {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string id = XIdOf("tembrovia-x11-question");
+      if (!id.empty()) {
+        Shell("xdotool key --window " + id + " Return");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  MessageBoxSpec spec{"tembrovia-x11-question", "Carry on?", {"OK"}, MessageBoxIcon::kQuestion};
+  EXPECT_EQ(windows_->ShowMessageBox(spec), 0);
+  answer.join();
+}
+
+TEST_F(X11Windows, TheDesktopAndItsModesAreReported) {
+  const PixelRect bounds = windows_->DesktopBounds();
+  EXPECT_EQ(bounds, (PixelRect{0, 0, 1280, 1024}));  // the screen xvfb-run was given
+  const PixelRect work = windows_->DesktopWorkArea();
+  EXPECT_FALSE(work.Empty());
+  std::vector<ScreenMode> sizes = DistinctModeSizes(windows_->ScreenModes());
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(),
+                          [](const ScreenMode& m) { return m.width == 1280 && m.height == 1024; }));
+  EXPECT_GE(windows_->DesktopMode().depth, 24);
+}
+
+TEST_F(X11Windows, RequestsFromAnotherThreadRunOnTheWindowThread) {
+  std::atomic<bool> done{false};
+  WindowHandle created = kNoWindow;
+  WindowInfo info;
+  std::thread script([&] {
+    created = windows_->CreateWindow({"tembrovia-x11-thread", 30, 40, 50, 40, kWindowBorderless});
+    windows_->GetWindowInfo(created, info);
+    std::vector<uint32_t> pixels(50 * 40, 0x00ff00);
+    PresentRequest request;
+    request.picture = {pixels.data(), 50, 40, 50};
+    windows_->Present(created, request);
+    windows_->WaitPresented(created);
+    done = true;
+  });
+  while (!done) windows_->WaitAndPump(10);
+  script.join();
+  ASSERT_NE(created, kNoWindow);
+  EXPECT_EQ(info.client.width, 50);
+  EXPECT_EQ(info.client.height, 40);
+  const std::string id = XId("tembrovia-x11-thread");
+  const Picture green{50, 40, std::vector<uint32_t>(50 * 40, 0x00ff00)};
+  EXPECT_EQ(GrabWhenShown(id, green), green);
+}
+
+}  // namespace
+}  // namespace tembrovia
