@@ -14,6 +14,9 @@ constexpr size_t kTextFontStart = 110;
 constexpr size_t kColorFontEnd = 186;  // last byte of the colour fields + 1
 constexpr int64_t kMaxFontFileBytes = int64_t{16} << 20;
 constexpr int32_t kMaxYSize = 2048;
+// Real fonts are far smaller; these bounds keep a hostile header from asking for gigabytes.
+constexpr uint64_t kMaxGlyphPixels = uint64_t{1} << 22;  // all glyphs together
+constexpr uint64_t kMaxColorPixels = uint64_t{1} << 22;
 
 // A bounds-checked view of the segment: offsets are relative to the segment data.
 class Segment {
@@ -62,6 +65,7 @@ bool ReadColorPlanes(std::span<const uint8_t> file, const Segment& seg, AmigaFon
   if (!palette.empty()) palette[0] = kAmigaColorKey;
 
   const size_t planeBytes = static_cast<size_t>(font.modulo) * font.ysize;
+  if (uint64_t{planeBytes} * 8 > kMaxColorPixels) return false;
   std::vector<uint8_t> index(planeBytes * 8, 0);
   for (int plane = 0; plane < depth; ++plane) {
     if (!(planePick & (1u << plane))) continue;
@@ -192,11 +196,14 @@ std::optional<AmigaFontData> ParseAmigaFontFile(std::span<const uint8_t> bytes) 
   font.bitmap.assign(seg.At(chardata), seg.At(chardata) + bitmapBytes);
   font.charloc.resize(count);
   const uint64_t rowBits = uint64_t{static_cast<uint32_t>(font.modulo)} * 8;
+  uint64_t glyphPixels = 0;
   for (size_t i = 0; i < count; ++i) {
     font.charloc[i] = LoadBE32(seg.At(charloc) + i * 4);
     // Every glyph's columns must lie inside a bitmap row.
     if (uint64_t{font.charloc[i] >> 16} + (font.charloc[i] & 0xFFFF) > rowBits) return std::nullopt;
+    glyphPixels += uint64_t{font.charloc[i] & 0xFFFF} * font.ysize;
   }
+  if (glyphPixels > kMaxGlyphPixels) return std::nullopt;
   bool ok = true;
   font.charspace = ReadWordTable(seg, charspace, count, ok);
   font.charkern = ReadWordTable(seg, charkern, count, ok);

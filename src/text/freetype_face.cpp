@@ -143,7 +143,16 @@ const GlyphImage* FreeTypeFace::Glyph(uint32_t codepoint, bool antialias) {
 bool FreeTypeFace::HasKerning() const { return FT_HAS_KERNING(face_); }
 
 int32_t FreeTypeFace::Kerning(uint32_t left, uint32_t right) {
-  if (!FT_HAS_KERNING(face_) || face_->units_per_EM == 0) return 0;
+  if (!FT_HAS_KERNING(face_)) return 0;
+  if (left >= 256 || right >= 256) return KerningUncached(left, right);
+  if (latinKerning_.empty()) latinKerning_.assign(256 * 256, kUnknownKerning);
+  int16_t& cached = latinKerning_[left << 8 | right];
+  if (cached == kUnknownKerning) cached = static_cast<int16_t>(KerningUncached(left, right));
+  return cached;
+}
+
+int32_t FreeTypeFace::KerningUncached(uint32_t left, uint32_t right) {
+  if (face_->units_per_EM == 0) return 0;
   FT_Vector delta{};
   if (FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right),
                      FT_KERNING_UNSCALED, &delta) != 0) {
@@ -152,7 +161,7 @@ int32_t FreeTypeFace::Kerning(uint32_t left, uint32_t right) {
   // In floating point: a hostile kerning table cannot overflow the product.
   const double scaled = static_cast<double>(pixelSize_) * scaleX_ * static_cast<double>(delta.x) /
                         face_->units_per_EM;
-  return static_cast<int32_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0));
+  return static_cast<int32_t>(std::clamp(std::trunc(scaled), -32767.0, 32767.0));
 }
 
 ErrorCode FreeTypeFace::SetScale(double sx, double sy, int32_t& height, int32_t& baseline) {
@@ -172,6 +181,7 @@ ErrorCode FreeTypeFace::SetScale(double sx, double sy, int32_t& height, int32_t&
 
 void FreeTypeFace::FreeGlyphCache() {
   for (auto& pair : low_) pair = {};
+  latinKerning_.clear();
   high_.clear();
   for (auto& v : variants_) {
     if (v) v->FreeGlyphCache();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <vector>
+#include <climits>
 
 #include "common/error_codes.h"
 #include "files/file_stream.h"
@@ -72,6 +74,10 @@ class FreeTypeFace final : public FontFace {
   std::array<std::array<Slot, 2>, 256> low_{};
   std::unordered_map<uint32_t, std::array<Slot, 2>> high_;
   std::array<std::unique_ptr<FreeTypeFace>, 3> variants_;  // bold, italic, bold italic
+  // Kerning of Latin-1 pairs, filled as pairs are met (kUnknownKerning = not yet asked).
+  static constexpr int16_t kUnknownKerning = INT16_MIN;
+  std::vector<int16_t> latinKerning_;
+  int32_t KerningUncached(uint32_t left, uint32_t right);
 };
 
 // The family name followed by the style name unless that is a plain one.
