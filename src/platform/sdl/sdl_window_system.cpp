@@ -4,6 +4,7 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -92,6 +93,16 @@ void ClearRenderer(SDL_Renderer* renderer, uint32_t colour) {
 }  // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open(std::string* reason) {
+  // Without any display server named there is nothing to try (and the attempt would only
+  // print the connection libraries' complaints).
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) {
+    if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
   // The player handles interrupts itself, and closing the last window is a close request of
   // that window, not a quit of the process.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
