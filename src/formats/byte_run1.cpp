@@ -13,13 +13,23 @@ bool UnpackByteRun1(const uint8_t* in, size_t inSize, size_t* position, uint8_t*
     if (n >= 0) {
       const size_t length = static_cast<size_t>(n) + 1;
       if (length > count - done || length > inSize - p) return false;
-      std::memcpy(out + done, in + p, length);
+      // Short runs copy a fixed 16 bytes when both sides have room: one vector move instead
+      // of a call; the bytes past the run are written again by the runs that follow.
+      if (length <= 16 && count - done >= 16 && inSize - p >= 16) {
+        std::memcpy(out + done, in + p, 16);
+      } else {
+        std::memcpy(out + done, in + p, length);
+      }
       p += length;
       done += length;
     } else {
       const size_t length = static_cast<size_t>(1 - n);  // -128 gives 129
       if (length > count - done || p >= inSize) return false;
-      std::memset(out + done, in[p++], length);
+      if (length <= 16 && count - done >= 16) {
+        std::memset(out + done, in[p++], 16);
+      } else {
+        std::memset(out + done, in[p++], length);
+      }
       done += length;
     }
   }

@@ -26,14 +26,18 @@ ErrorCode ReadGif(const uint8_t* data, size_t size, const LoadOptions& options, 
 
   LoadedPicture result;
   if (ErrorCode error = CreatePicturePixels(image.width, image.height, result)) return error;
+  // The background shows where the first frame does not cover the screen.
+  const int32_t left = frame.x, right = frame.x + frame.width, top = frame.y, bottom = frame.y + frame.height;
+  const int32_t screenWidth = image.width, frameWidth = frame.width;
+  const uint32_t* palette = frame.palette.data();
   for (int32_t y = 0; y < image.height; ++y) {
     uint32_t* row = result.pixels->Row(y);
-    for (int32_t x = 0; x < image.width; ++x) row[x] = background;
-  }
-  for (int32_t y = 0; y < frame.height; ++y) {
-    uint32_t* row = result.pixels->Row(frame.y + y) + frame.x;
-    const uint8_t* in = frame.indices.data() + static_cast<size_t>(y) * frame.width;
-    for (int32_t x = 0; x < frame.width; ++x) row[x] = frame.palette[in[x]];
+    const bool inside = y >= top && y < bottom;
+    for (int32_t x = 0; x < (inside ? left : screenWidth); ++x) row[x] = background;
+    if (!inside) continue;
+    const uint8_t* in = frame.indices.data() + static_cast<size_t>(y - top) * frameWidth;
+    for (int32_t x = 0; x < frameWidth; ++x) row[left + x] = palette[in[x]];
+    for (int32_t x = right; x < screenWidth; ++x) row[x] = background;
   }
   result.keyColour = key;
   result.palette.assign(frame.palette.begin(), frame.palette.end());

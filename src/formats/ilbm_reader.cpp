@@ -1,8 +1,13 @@
 // IFF ILBM pictures: 1-8 planes through a colour map (with extra-half-brite and HAM6/HAM8),
 // and deep 24/32-plane pictures whose planes hold red, green and blue directly.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/byte_cursor.h"
 #include "formats/byte_run1.h"
@@ -88,13 +93,43 @@ Header ParseHeader(const uint8_t* b) {
   return h;
 }
 
-// Fills `chunky` with eight pixels per word from up to eight planes starting at `first`.
-void PlanesToChunky(const uint8_t* row, size_t planeBytes, uint32_t first, uint32_t count,
-                    uint64_t* chunky) {
-  std::memset(chunky, 0, planeBytes * sizeof(uint64_t));
-  for (uint32_t k = 0; k < count; ++k) {
-    const uint8_t* plane = row + static_cast<size_t>(first + k) * planeBytes;
-    for (size_t i = 0; i < planeBytes; ++i) chunky[i] |= kExpandBits[plane[i]] << k;
+// Eight pixels of up to eight planes starting at `first`, from plane byte `i`: byte j of the
+// result is the value of pixel 8i + j.
+inline uint64_t GatherPlanes(const uint8_t* row, size_t planeBytes, uint32_t first, uint32_t count, size_t i) {
+  uint64_t pixels = 0;
+  const uint8_t* p = row + static_cast<size_t>(first) * planeBytes + i;
+  for (uint32_t k = 0; k < count; ++k, p += planeBytes) pixels |= kExpandBits[*p] << k;
+  return pixels;
+}
+
+void PlanesToChunky(const uint8_t* row, size_t planeBytes, uint32_t count, uint64_t* chunky) {
+  for (size_t i = 0; i < planeBytes; ++i) chunky[i] = GatherPlanes(row, planeBytes, 0, count, i);
+}
+
+// Deep rows: planes 0-7 red, 8-15 green, 16-23 blue.
+void DeepRow(const uint8_t* row, size_t planeBytes, uint32_t width, uint32_t* out) {
+  for (size_t i = 0; i * 8 < width; ++i) {
+    const uint64_t red = GatherPlanes(row, planeBytes, 0, 8, i);
+    const uint64_t green = GatherPlanes(row, planeBytes, 8, 8, i);
+    const uint64_t blue = GatherPlanes(row, planeBytes, 16, 8, i);
+    const uint32_t count = std::min<uint32_t>(8, width - static_cast<uint32_t>(i * 8));
+    uint32_t* o = out + i * 8;
+#if defined(__SSE2__)
+    if (count == 8) {
+      // Interleave the bytes into blue, green, red, 0 words, eight pixels at once.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i bg = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(blue)),
+                                           _mm_cvtsi64_si128(static_cast<long long>(green)));
+      const __m128i r0 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(red)), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(bg, r0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(bg, r0));
+      continue;
+    }
+#endif
+    for (uint32_t j = 0; j < count; ++j) {
+      o[j] = static_cast<uint32_t>((red >> (8 * j)) & 0xFF) << 16 | static_cast<uint32_t>((green >> (8 * j)) & 0xFF) << 8 |
+             static_cast<uint32_t>((blue >> (8 * j)) & 0xFF);
+    }
   }
 }
 
@@ -187,7 +222,7 @@ ErrorCode ReadIlbm(const uint8_t* data, size_t size, const LoadOptions& options,
   std::vector<uint64_t> chunky;
   try {
     rowBuffer.resize(rowBytes);
-    chunky.resize(planeBytes * (deep ? 3 : 1));
+    chunky.resize(planeBytes);
   } catch (const std::bad_alloc&) {
     return ERR_MEM;
   }
@@ -207,18 +242,9 @@ ErrorCode ReadIlbm(const uint8_t* data, size_t size, const LoadOptions& options,
     }
     uint32_t* out = result.pixels->Row(static_cast<int32_t>(y));
     if (deep) {
-      uint64_t* red = chunky.data();
-      uint64_t* green = red + planeBytes;
-      uint64_t* blue = green + planeBytes;
-      PlanesToChunky(row, planeBytes, 0, 8, red);
-      PlanesToChunky(row, planeBytes, 8, 8, green);
-      PlanesToChunky(row, planeBytes, 16, 8, blue);
-      for (uint32_t x = 0; x < header.width; ++x) {
-        out[x] = (uint32_t{PixelByte(red, x)} << 16) | (uint32_t{PixelByte(green, x)} << 8) |
-                 PixelByte(blue, x);
-      }
+      DeepRow(row, planeBytes, header.width, out);
     } else {
-      PlanesToChunky(row, planeBytes, 0, header.planes, chunky.data());
+      PlanesToChunky(row, planeBytes, header.planes, chunky.data());
       if (ham) {
         HamRow(chunky.data(), header.width, ham8, palette.data(), out);
       } else {

@@ -1,6 +1,7 @@
 // JPEG through libjpeg. Its error handler longjmps back to the call that failed (it never
 // ends the process); the frames it unwinds hold no C++ objects. YCbCr and grey pictures are
-// decoded straight into the pixel buffer as blue, green, red, filler; CMYK and YCCK through a
+// decoded straight into the pixel buffer as blue, green, red and a filler byte left as it is
+// (the top byte of a pixel word carries nothing); CMYK and YCCK through a
 // row of C, M, Y, K, inverted when an Adobe marker says the file stores them that way.
 #include <cstdio>
 
@@ -97,17 +98,15 @@ bool StartDecoding(Decompressor* d) {
 bool ReadScanlines(Decompressor* d, gfx::PixelBuffer* pixels, uint8_t* cmykRow, bool inverted) {
   if (setjmp(d->error.jump)) return false;
   j_decompress_ptr info = &d->info;
+  const int32_t width = pixels->width;
   while (info->output_scanline < info->output_height) {
     const int32_t y = static_cast<int32_t>(info->output_scanline);
     uint32_t* out = pixels->Row(y);
     JSAMPROW row = cmykRow ? cmykRow : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
-    if (cmykRow == nullptr) {
-      for (int32_t x = 0; x < pixels->width; ++x) out[x] &= 0xFFFFFF;
-      continue;
-    }
+    if (cmykRow == nullptr) continue;  // the filler byte stays: a pixel's top byte carries nothing
     const uint8_t* p = cmykRow;
-    for (int32_t x = 0; x < pixels->width; ++x, p += 4) {
+    for (int32_t x = 0; x < width; ++x, p += 4) {
       uint32_t c = p[0], m = p[1], ye = p[2], k = p[3];
       if (!inverted) {
         c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k;

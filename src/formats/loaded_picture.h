@@ -26,7 +26,8 @@ struct LoadOptions {
 };
 
 struct LoadedPicture {
-  std::unique_ptr<gfx::PixelBuffer> pixels;  // 0x00RRGGBB words
+  // 0x??RRGGBB words: the top byte carries nothing (0, or the JPEG decoder's filler $FF).
+  std::unique_ptr<gfx::PixelBuffer> pixels;
   std::unique_ptr<gfx::AlphaPlane> alpha;    // when the file carries an alpha channel
   int64_t keyColour = -1;                    // 0xRRGGBB made transparent, or -1
   std::vector<uint32_t> palette;             // 256 entries for paletted sources, else empty

@@ -60,13 +60,14 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 
 // Moves the fourth byte of every pixel into the alpha plane (or just clears it).
 void SplitAlpha(gfx::PixelBuffer& pixels, gfx::AlphaPlane* alpha) {
+  const int32_t width = pixels.width;
   for (int32_t y = 0; y < pixels.height; ++y) {
     uint32_t* row = pixels.Row(y);
-    uint8_t* a = alpha ? alpha->Row(y) : nullptr;
-    for (int32_t x = 0; x < pixels.width; ++x) {
-      if (a) a[x] = static_cast<uint8_t>(row[x] >> 24);
-      row[x] &= 0xFFFFFF;
+    if (alpha != nullptr) {
+      uint8_t* a = alpha->Row(y);
+      for (int32_t x = 0; x < width; ++x) a[x] = static_cast<uint8_t>(row[x] >> 24);
     }
+    for (int32_t x = 0; x < width; ++x) row[x] &= 0xFFFFFF;
   }
 }
 
