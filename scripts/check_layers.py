@@ -3,6 +3,10 @@
 
 Usage: check_layers.py [source-dir]
 
+It also checks the library-folder convention: every folder of src/lib but core is one of the
+21 libraries (named as the library: the k<Name>Library of lib/core/library_table.h in lower
+case) and holds its library_table.cpp.
+
 The table is the one under "## Layers the build checks" with the columns
 | layer | folders | may include |. A file belongs to the layer of the most specific folder
 pattern that matches its path (relative to src/, or "tools" for tools/); an include written
@@ -101,6 +105,22 @@ def find_cycles(edges):
     return result
 
 
+def library_folder_problems(root):
+    lib = os.path.join(root, 'src', 'lib')
+    header = open(os.path.join(lib, 'core', 'library_table.h'), encoding='utf-8').read()
+    names = {n.lower() for n in re.findall(r'extern const LibraryTable k(\w+)Library;', header)}
+    problems = []
+    for folder in sorted(os.listdir(lib)):
+        if folder == 'core' or not os.path.isdir(os.path.join(lib, folder)):
+            continue
+        if folder not in names:
+            problems.append(f'lib/{folder}: no library of that name (a library folder is named '
+                            'as its library, see DESIGN.md "A library folder")')
+        elif not os.path.isfile(os.path.join(lib, folder, 'library_table.cpp')):
+            problems.append(f'lib/{folder}: its command table library_table.cpp is missing')
+    return problems
+
+
 def check(root):
     layers = Layers(read_table(os.path.join(root, 'DESIGN.md')))
     src = os.path.join(root, 'src')
@@ -136,7 +156,7 @@ def check(root):
                 edges.setdefault(folder, set()).add(target_folder)
     for cycle in find_cycles(edges):
         problems.append('include cycle between folders: ' + ' <-> '.join(cycle))
-    return problems
+    return problems + library_folder_problems(root)
 
 
 def main():
@@ -146,9 +166,10 @@ def main():
     for problem in problems:
         print(problem)
     if problems:
-        print(f'{len(problems)} include(s) against the layer table of DESIGN.md')
+        print(f'{len(problems)} problem(s) against the layer table and the library folders of '
+              'DESIGN.md')
         return 1
-    print('includes follow the layer table of DESIGN.md')
+    print('includes follow the layer table of DESIGN.md; the library folders are libraries')
     return 0
 
 
