@@ -69,6 +69,11 @@ ErrorCode RunScript(PlayerRun& run) {
   // Commands that wait or search for long look at the request themselves.
   SetQuitRequestCheck([] { return ProcessQuitRequest().Pending(); });
   MainLoop loop(quit);
+  // A scripted-input file that cannot be used has been reported: the script does not start.
+  if (!loop.scripted_input_usable()) {
+    SetQuitRequestCheck(nullptr);
+    return ERR_USERABORT;
+  }
   ScriptThread script;
   if (ErrorCode error = script.Start(state, [&loop] { loop.NotifyScriptEnded(); })) return error;
   loop.Run();

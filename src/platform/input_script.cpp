@@ -49,7 +49,7 @@ bool ParseInteger(std::string_view word, int64_t low, int64_t high, int64_t& val
 // Shows a word of the file in a message without letting control characters through.
 std::string Printable(std::string_view text) {
   std::string out;
-  for (char c : text.substr(0, 64)) {
+  for (char c : text.substr(0, 200)) {
     out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
   }
   return out;

@@ -1,8 +1,10 @@
 #include "app/run/main_loop.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include "app/run/quit_request.h"
+#include "common/debug_output.h"
 #include "platform/clock.h"
 #include "platform/platform_windows.h"
 
@@ -62,6 +64,18 @@ class CloseRequests final : public WindowEventSink {
 };
 
 }  // namespace
+
+MainLoop::MainLoop(QuitRequest& quit) : quit_(quit) {
+  const char* inputFile = std::getenv("TEMBROVIA_INPUT");
+  if (inputFile == nullptr || *inputFile == '\0') return;
+  InputScriptResult input = LoadInputScript(inputFile);
+  if (!input.error.empty()) {
+    DebugWriteText(input.error + "\n");
+    scriptedInputUsable_ = false;
+    return;
+  }
+  scriptedInput_ = std::move(input.events);
+}
 
 void MainLoop::NotifyScriptEnded() {
   {

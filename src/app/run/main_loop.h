@@ -12,6 +12,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
+
+#include "platform/input_script.h"
 
 namespace tembrovia {
 
@@ -20,7 +23,14 @@ class WindowSystem;
 
 class MainLoop {
  public:
-  explicit MainLoop(QuitRequest& quit) : quit_(quit) {}
+  // Reads the scripted input that TEMBROVIA_INPUT names, before the script starts. A file
+  // that cannot be read or has a malformed line is reported on the debug channel, and the
+  // run must not start the script (scripted_input_usable() is false).
+  explicit MainLoop(QuitRequest& quit);
+  bool scripted_input_usable() const { return scriptedInputUsable_; }
+
+  // The scripted input events, in the file's order (empty without TEMBROVIA_INPUT).
+  const std::vector<ScriptedInput>& scripted_input() const { return scriptedInput_; }
 
   // From the script thread, as its last act.
   void NotifyScriptEnded();
@@ -44,6 +54,8 @@ class MainLoop {
   bool woken_ = false;
   // The window system the loop pumps while it runs.
   std::atomic<WindowSystem*> windows_{nullptr};
+  std::vector<ScriptedInput> scriptedInput_;
+  bool scriptedInputUsable_ = true;
 };
 
 }  // namespace tembrovia

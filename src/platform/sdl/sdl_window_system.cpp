@@ -103,6 +103,12 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open(std::string* reason) {
     if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  // Only the servers that are named, Wayland first where it runs.
+  if (!named("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, named("WAYLAND_DISPLAY")
+                                          ? (named("DISPLAY") ? "wayland,x11" : "wayland")
+                                          : "x11");
+  }
   // The player handles interrupts itself, and closing the last window is a close request of
   // that window, not a quit of the process.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
