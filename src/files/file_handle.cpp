@@ -1,5 +1,6 @@
 #include "files/file_handle.h"
 
+#include "common/debug_output.h"
 #include "common/numeric_conversion.h"
 #include "files/byte_order.h"
 #include "files/file_namespace.h"
@@ -29,14 +30,29 @@ ErrorCode FileHandle::Open(std::string_view name, int modeConstant, std::unique_
   if (!mode || name.empty()) return ERR_WRONGUSAGE;
   std::unique_ptr<FileStream> stream = FileStream::Open(name, *mode, names);
   if (!stream) return *mode == OpenMode::Read ? ERR_READFILE : ERR_WRITEFILE;
-  handle = std::make_unique<FileHandle>(std::move(stream), *mode, modeConstant);
+  handle = std::make_unique<FileHandle>(std::move(stream), *mode, modeConstant, std::string(name));
   return ERR_NONE;
 }
 
-FileHandle::FileHandle(std::unique_ptr<FileStream> stream, OpenMode mode, int modeConstant)
-    : stream_(std::move(stream)), mode_(mode), modeConstant_(modeConstant) {
+FileHandle::FileHandle(std::unique_ptr<FileStream> stream, OpenMode mode, int modeConstant,
+                       std::string name)
+    : stream_(std::move(stream)), name_(std::move(name)), mode_(mode), modeConstant_(modeConstant) {
   length_ = stream_->Size() > 0 ? stream_->Size() : 0;
   position_ = stream_->Position();
+}
+
+FileHandle::~FileHandle() {
+  if (Close() != ERR_NONE) ReportUnwritten();
+}
+
+void FileHandle::ReportUnwritten() const {
+  DebugWriteText("Error writing data to file \"" + name_ + "\" while closing it!\n");
+}
+
+ErrorCode FileHandle::Close() {
+  if (closed_) return ERR_NONE;
+  closed_ = true;
+  return stream_->Close() ? ERR_NONE : ERR_WRITE;
 }
 
 ErrorCode FileHandle::Read(void* buffer, uint64_t count) {

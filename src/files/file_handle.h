@@ -36,8 +36,19 @@ class FileHandle {
   static ErrorCode Open(std::string_view name, int modeConstant, std::unique_ptr<FileHandle>& handle,
                         const FileNamespace& names);
 
-  // Wraps an open stream; position 0, length = the stream's size.
-  FileHandle(std::unique_ptr<FileStream> stream, OpenMode mode, int modeConstant);
+  // Wraps an open stream; position 0, length = the stream's size. `name` is for reports.
+  FileHandle(std::unique_ptr<FileStream> stream, OpenMode mode, int modeConstant,
+             std::string name = {});
+  // A handle dropped without Close (the end of the run, an id opened again) that fails to
+  // write its last buffered bytes says so on the debug channel.
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // The debug-channel line for buffered bytes that could not be written when nobody is left
+  // to take an error code.
+  void ReportUnwritten() const;
 
   OpenMode Mode() const { return mode_; }
   int ModeConstant() const { return modeConstant_; }
@@ -83,9 +94,14 @@ class FileHandle {
   // ERR_SEEK.
   ErrorCode Seek(int64_t position);
   ErrorCode Flush();
+  // Writes what is buffered and closes the file: ERR_WRITE when that fails (a full disk
+  // often shows only here). The handle is unusable afterwards.
+  ErrorCode Close();
 
  private:
   std::unique_ptr<FileStream> stream_;
+  std::string name_;
+  bool closed_ = false;
   OpenMode mode_;
   int modeConstant_;
   int64_t position_ = 0;

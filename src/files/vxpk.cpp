@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_namespace.h"
+#include "files/file_replacement.h"
 #include "files/file_stream.h"
 #include "files/virtual_name.h"
 
@@ -35,11 +36,15 @@ FileError ConvertFile(std::string_view source, std::string_view dest, int64_t* d
       *id == FileIdentity{static_cast<uint64_t>(existing.st_dev), static_cast<uint64_t>(existing.st_ino)}) {
     return {ERR_WRONGUSAGE, {}};
   }
-  std::unique_ptr<FileStream> out = FileStream::OpenHost(destPath, OpenMode::Write);
+  // The old destination stays as it was until the new one is complete.
+  std::unique_ptr<FileReplacement> out = FileReplacement::Create(destPath);
   if (!out) return {ERR_WRITEFILE, std::string(dest)};
-  if (ErrorCode error = convert(*in, *out, kVxpkMagic)) return {error, {}};
-  if (!out->Close()) return {ERR_WRITE, {}};
-  if (destSize != nullptr) *destSize = out->Size();
+  if (ErrorCode error = convert(*in, out->Stream(), kVxpkMagic)) return {error, {}};
+  int64_t size = out->Stream().Size();
+  if (ErrorCode error = out->Commit()) {
+    return {error, error == ERR_WRITEFILE ? std::string(dest) : std::string()};
+  }
+  if (destSize != nullptr) *destSize = size;
   return {};
 }
 

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "files/file_namespace.h"
+#include "files/file_replacement.h"
 #include "files/file_stream.h"
+#include "files/virtual_name.h"
 
 namespace tembrovia {
 
@@ -30,10 +32,11 @@ ErrorCode WriteWholeFile(std::string_view name, std::string_view bytes) {
 }
 
 ErrorCode WriteWholeFile(std::string_view name, std::string_view bytes, const FileNamespace& names) {
-  std::unique_ptr<FileStream> out = FileStream::Open(name, OpenMode::Write, names);
+  if (IsVirtualName(name)) return ERR_WRITEFILE;
+  std::unique_ptr<FileReplacement> out = FileReplacement::Create(names.ToHostPath(name));
   if (!out) return ERR_WRITEFILE;
-  if (out->Write(bytes.data(), bytes.size()) != bytes.size() || !out->Close()) return ERR_WRITE;
-  return ERR_NONE;
+  if (out->Stream().Write(bytes.data(), bytes.size()) != bytes.size()) return ERR_WRITE;
+  return out->Commit();
 }
 
 }  // namespace tembrovia

@@ -16,8 +16,10 @@ class FileNamespace;
 ErrorCode ReadWholeFile(std::string_view name, std::string& bytes);
 ErrorCode ReadWholeFile(std::string_view name, std::string& bytes, const FileNamespace& names);
 
-// Creates or truncates the file and writes the bytes (none: an empty file). ERR_WRITEFILE
-// when it cannot be created, ERR_WRITE for a short write.
+// Creates or replaces the file with the bytes (none: an empty file). They go to a temporary
+// file beside it that takes its place only once all were written, so a failure leaves an
+// existing file as it was. ERR_WRITEFILE when it cannot be created or replaced, ERR_WRITE
+// when the bytes could not all be written.
 ErrorCode WriteWholeFile(std::string_view name, std::string_view bytes);
 ErrorCode WriteWholeFile(std::string_view name, std::string_view bytes, const FileNamespace& names);
 

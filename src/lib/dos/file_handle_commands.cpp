@@ -52,7 +52,8 @@ int CmdOpenFile(VMState* state) {
   // The file this number has open is flushed before the new one is opened, so reopening the
   // same file for writing cannot receive the old handle's buffered bytes afterwards.
   if (!id.automatic) {
-    if (FileObject* old = dos.files.Find(ObjectId{id.number, nullptr})) old->file->Flush();
+    FileObject* old = dos.files.Find(ObjectId{id.number, nullptr});
+    if (old != nullptr && old->file->Flush() != ERR_NONE) old->file->ReportUnwritten();
   }
   std::unique_ptr<FileHandle> file;
   if (ErrorCode error = FileHandle::Open(name, mode, file)) return Fail(error, name);
@@ -63,7 +64,12 @@ int CmdOpenFile(VMState* state) {
 
 int CmdCloseFile(VMState* state) {
   CheckArgCount(state, 1, 1);
-  return Dos(state).files.Free(state, ReadObjectId(state, 1));
+  FileHandle* file = nullptr;
+  if (ErrorCode error = FindFileHandle(state, 1, &file)) return error;
+  // The handle goes either way; a close that could not write the last bytes is reported.
+  ErrorCode closed = file->Close();
+  ErrorCode freed = Dos(state).files.Free(state, ReadObjectId(state, 1));
+  return closed != ERR_NONE ? closed : freed;
 }
 
 int CmdEof(VMState* state) {

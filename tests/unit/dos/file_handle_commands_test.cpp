@@ -8,6 +8,7 @@
 
 #include "common/latin1_case.h"
 #include "dos_test.h"
+#include "lib/dos/dos_objects.h"
 
 namespace tembrovia {
 namespace {
@@ -84,6 +85,31 @@ TEST_F(FileHandleCommandsTest, TypedValuesRoundTripBigEndian) {
   EXPECT_EQ(end.message, "Cannot read beyond end of file!");
   EXPECT_EQ(fx.Call("WriteChr", {1, 0}).error, ERR_READONLY);
   EXPECT_EQ(Ok("FilePos", {1}).number(0), 22);  // the handle stays open after errors
+}
+
+// A full disk often fails only when the buffered bytes are finally written: CloseFile
+// reports it (the handle is gone all the same), and a handle dropped without CloseFile (here
+// by opening its id again, or at the end of the run) says so on the debug channel.
+TEST_F(FileHandleCommandsTest, AFailedCloseIsReported) {
+  ASSERT_TRUE(Ok("OpenFile", {1, "/dev/full", kModeWriteConstant}).ok());
+  for (int i = 0; i < 10; ++i) Ok("WriteLine", {1, "a line that only the buffer takes"});
+  const CallResult closed = fx.Call("CloseFile", {1});
+  EXPECT_EQ(closed.error, ERR_WRITE);
+  EXPECT_EQ(closed.message, "Error writing data!");
+  EXPECT_EQ(fx.Call("CloseFile", {1}).error, ERR_FINDFILE);
+
+  fx.TakeDebugOutput();
+  Ok("OpenFile", {2, "/dev/full", kModeWriteConstant});
+  Ok("WriteLine", {2, "lost"});
+  Open(2, "after.txt", kModeWriteConstant);
+  const std::string lost = "Error writing data to file \"/dev/full\" while closing it!\n";
+  EXPECT_EQ(fx.TakeDebugOutput(), lost);
+  Ok("CloseFile", {2});
+  // The end of the run frees every list.
+  Ok("OpenFile", {3, "/dev/full", kModeWriteConstant});
+  Ok("WriteLine", {3, "lost"});
+  Dos(fx.state()).files.FreeAll(fx.state());
+  EXPECT_EQ(fx.TakeDebugOutput(), lost);
 }
 
 TEST_F(FileHandleCommandsTest, AutomaticHandlesAndMissingObjects) {
