@@ -11,13 +11,9 @@
 namespace tembrovia::text {
 namespace {
 
-constexpr int64_t kMaxScannedFileBytes = int64_t{64} << 20;
+constexpr uint64_t kMaxContentsBytes = uint64_t{1} << 20;
 constexpr size_t kMaxNameBytes = 512;
 constexpr size_t kMaxFolderDepth = 8;
-
-bool Has(std::span<const uint8_t> bytes, uint64_t at, uint64_t length) {
-  return at <= bytes.size() && length <= bytes.size() - at;
-}
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && Latin1EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
@@ -38,7 +34,7 @@ void AddEntry(FontDirectoryEntry entry, std::vector<FontDirectoryEntry>& out) {
   out.push_back(std::move(entry));
 }
 
-void AddFace(std::string_view path, std::span<const uint8_t> file, uint64_t base, uint64_t offset,
+void AddFace(std::string_view path, const FontBytes& file, uint64_t base, uint64_t offset,
              int32_t index, uint64_t resourceLength, bool listing, std::vector<FontDirectoryEntry>& out) {
   std::string family, style;
   if (!ReadSfntNames(file, base, offset, family, style)) return;
@@ -77,40 +73,50 @@ std::string FileStem(std::string_view path) {
 
 }  // namespace
 
-bool ReadSfntNames(std::span<const uint8_t> file, uint64_t base, uint64_t offset, std::string& family,
+bool FontBytes::Read(uint64_t at, size_t length, std::vector<uint8_t>& out) const {
+  if (at > size_ || length > size_ - at) return false;
+  out.resize(length);
+  if (length == 0) return true;
+  if (!stream_) {
+    std::copy_n(memory_.data() + at, length, out.data());
+    return true;
+  }
+  return stream_->Seek(static_cast<int64_t>(at), SeekOrigin::Start) >= 0 &&
+         stream_->Position() == static_cast<int64_t>(at) && stream_->Read(out.data(), length) == length;
+}
+
+bool ReadSfntNames(const FontBytes& file, uint64_t base, uint64_t offset, std::string& family,
                    std::string& style) {
   family.clear();
   style.clear();
-  if (!Has(file, offset, 12)) return false;
-  const uint8_t* head = file.data() + offset;
-  const uint32_t version = LoadBE32(head);
+  std::vector<uint8_t> head, directory, name, records, text;
+  if (!file.Read(offset, 12, head)) return false;
+  const uint32_t version = LoadBE32(head.data());
   if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */) return false;
-  const uint16_t tables = LoadBE16(head + 4);
-  if (!Has(file, offset + 12, uint64_t{tables} * 16)) return false;
+  const uint16_t tables = LoadBE16(head.data() + 4);
+  if (!file.Read(offset + 12, size_t{tables} * 16, directory)) return false;
   for (uint16_t t = 0; t < tables; ++t) {
-    const uint8_t* record = head + 12 + t * 16;
+    const uint8_t* record = directory.data() + t * 16;
     if (LoadBE32(record) != 0x6E616D65 /* name */) continue;
     const uint64_t table = base + LoadBE32(record + 8);
-    if (!Has(file, table, 6)) return false;
-    const uint8_t* name = file.data() + table;
-    const uint16_t count = LoadBE16(name + 2);
-    const uint64_t strings = table + LoadBE16(name + 4);
-    if (!Has(file, table + 6, uint64_t{count} * 12)) return false;
+    if (!file.Read(table, 6, name)) return false;
+    const uint16_t count = LoadBE16(name.data() + 2);
+    const uint64_t strings = table + LoadBE16(name.data() + 4);
+    if (!file.Read(table + 6, size_t{count} * 12, records)) return false;
     for (uint16_t i = 0; i < count; ++i) {
-      const uint8_t* r = name + 6 + i * 12;
+      const uint8_t* r = records.data() + i * 12;
       const uint16_t platform = LoadBE16(r);
       const uint16_t language = LoadBE16(r + 4);
       const uint16_t id = LoadBE16(r + 6);
       const uint16_t length = LoadBE16(r + 8);
-      const uint64_t at = strings + LoadBE16(r + 10);
       if ((id != 1 && id != 2) || !LanguageAccepted(platform, language)) continue;
       if (length >= kMaxNameBytes) return false;
-      if (!Has(file, at, length)) return false;
-      std::string text;
-      for (uint16_t k = 0; k < length; ++k) {
-        if (file[at + k] != 0) text += static_cast<char>(file[at + k]);
+      if (!file.Read(strings + LoadBE16(r + 10), length, text)) return false;
+      std::string value;
+      for (uint8_t byte : text) {
+        if (byte != 0) value += static_cast<char>(byte);
       }
-      (id == 1 ? family : style) = std::move(text);
+      (id == 1 ? family : style) = std::move(value);
       if (!family.empty() && !style.empty()) break;
     }
     return !family.empty();
@@ -118,10 +124,12 @@ bool ReadSfntNames(std::span<const uint8_t> file, uint64_t base, uint64_t offset
   return false;
 }
 
-void ScanFontFile(std::string_view path, std::span<const uint8_t> bytes, bool listing,
+void ScanFontFile(std::string_view path, const FontBytes& bytes, bool listing,
                   std::vector<FontDirectoryEntry>& out) {
+  std::vector<uint8_t> head;
   if (EndsWithNoCase(path, ".font")) {
-    auto contents = ParseAmigaContents(bytes);
+    if (bytes.size() > kMaxContentsBytes || !bytes.Read(0, bytes.size(), head)) return;
+    auto contents = ParseAmigaContents(head);
     if (!contents) return;
     FontDirectoryEntry entry;
     entry.name = entry.family = FileStem(path);
@@ -136,18 +144,19 @@ void ScanFontFile(std::string_view path, std::span<const uint8_t> bytes, bool li
   } else if (EndsWithNoCase(path, ".ttf") || EndsWithNoCase(path, ".otf")) {
     AddFace(path, bytes, 0, 0, 0, 0, listing, out);
   } else if (EndsWithNoCase(path, ".ttc")) {
-    if (!Has(bytes, 0, 12) || LoadBE32(bytes.data()) != 0x74746366 /* ttcf */) return;
-    const uint32_t count = LoadBE32(bytes.data() + 8);
-    if (!Has(bytes, 12, uint64_t{count} * 4)) return;
-    for (uint32_t i = 0; i < count && i <= 0xFFFF; ++i) {
-      AddFace(path, bytes, 0, LoadBE32(bytes.data() + 12 + i * 4), static_cast<int32_t>(i), 0, listing, out);
+    if (!bytes.Read(0, 12, head) || LoadBE32(head.data()) != 0x74746366 /* ttcf */) return;
+    const uint32_t count = LoadBE32(head.data() + 8);
+    std::vector<uint8_t> offsets;
+    if (count > 0xFFFF || !bytes.Read(12, size_t{count} * 4, offsets)) return;
+    for (uint32_t i = 0; i < count; ++i) {
+      AddFace(path, bytes, 0, LoadBE32(offsets.data() + i * 4), static_cast<int32_t>(i), 0, listing, out);
     }
   } else if (EndsWithNoCase(path, ".dfont")) {
     uint64_t at = 256;
-    while (Has(bytes, at, 4)) {
-      const uint64_t length = LoadBE32(bytes.data() + at);
-      if (length == 0 || !Has(bytes, at + 4, length)) break;
-      AddFace(path, bytes.subspan(0, at + 4 + length), at + 4, at + 4, 0, length, listing, out);
+    while (bytes.Read(at, 4, head)) {
+      const uint64_t length = LoadBE32(head.data());
+      if (length == 0 || at + 4 + length > bytes.size()) break;
+      AddFace(path, bytes.Until(at + 4 + length), at + 4, at + 4, 0, length, listing, out);
       at += 4 + length;
     }
   }
@@ -171,8 +180,8 @@ void FontDirectory::Build(const std::vector<std::string>& folders, bool listing)
             EndsWithNoCase(path, ".ttc") || EndsWithNoCase(path, ".dfont"))) {
         continue;
       }
-      auto bytes = ReadFontFile(path, kMaxScannedFileBytes);
-      if (bytes) ScanFontFile(path, *bytes, listing, entries_);
+      auto stream = FileStream::OpenHost(path, OpenMode::Read);
+      if (stream) ScanFontFile(path, FontBytes(*stream), listing, entries_);
     }
   }
   built_ = true;

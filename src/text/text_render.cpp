@@ -57,6 +57,22 @@ class Painter {
     }
   }
 
+  // One row of a glyph with its top-left at text coordinates (x, y - row).
+  void PaintGlyphRow(const GlyphImage& g, int32_t row, int64_t x, int64_t y, uint32_t color) {
+    const uint32_t opacity = ColorOpacity(color);
+    const int64_t left = x + c_.originX;
+    const int64_t py = y + c_.originY;
+    if (opacity == 0 || py < 0 || py >= c_.pixels->height) return;
+    const int64_t x0 = std::max<int64_t>(0, -left);
+    const int64_t x1 = std::min<int64_t>(g.width, c_.pixels->width - left);
+    for (int64_t i = x0; i < x1; ++i) {
+      const uint8_t cov = g.Coverage(static_cast<int32_t>(i), row);
+      if (!cov) continue;
+      const uint32_t rgb = g.format == GlyphImage::Format::Color ? g.colors[static_cast<size_t>(row) * g.width + i] : color;
+      Paint(static_cast<int32_t>(left + i), static_cast<int32_t>(py), rgb, cov, opacity);
+    }
+  }
+
   // One glyph straight from the engine (no synthesised style); colour glyphs keep their colours.
   void PaintGlyph(const GlyphImage& g, int64_t x, int64_t y, uint32_t color) {
     const uint32_t opacity = ColorOpacity(color);
@@ -239,6 +255,28 @@ ErrorCode DrawTextLayout(const TextLayout& layout, const TextRequest& request, T
       continue;
     }
     uint32_t previous = 0;
+    if (synthesised) {
+      // Colour glyphs keep their colours: bold and italic move whole glyph pixels, and the
+      // underline is a bar in the text colour.
+      const int32_t bold = (synthesisedStyle & kStyleBold) ? 1 : 0;
+      const bool italic = (synthesisedStyle & kStyleItalic) != 0;
+      WalkGlyphs(face, run.text, request.encoding, antialias, previous, run.x,
+                 [&](const GlyphImage& g, int64_t pen) {
+                   for (int32_t y = 0; y < g.height; ++y) {
+                     const int32_t row = g.offsetY + y;
+                     const int32_t shift = italic ? FloorDiv2(font.baseline - row) : 0;
+                     painter.PaintGlyphRow(g, y, pen + g.offsetX + shift, int64_t{run.y} + row, run.style.color);
+                     if (bold) painter.PaintGlyphRow(g, y, pen + g.offsetX + shift + 1, int64_t{run.y} + row, run.style.color);
+                   }
+                 });
+      if (synthesisedStyle & kStyleUnderlined) {
+        int32_t top = 0, thickness = 0;
+        UnderlineRows(font, top, thickness);
+        const std::vector<uint8_t> bar(static_cast<size_t>(std::max(run.width, 0)) * thickness, 255);
+        painter.PaintCoverage(bar, std::max(run.width, 0), thickness, run.x, int64_t{run.y} + top, run.style.color);
+      }
+      continue;
+    }
     WalkGlyphs(face, run.text, request.encoding, antialias, previous, run.x,
                [&](const GlyphImage& g, int64_t pen) {
                  painter.PaintGlyph(g, pen + g.offsetX, int64_t{run.y} + g.offsetY, run.style.color);
@@ -262,7 +300,14 @@ ErrorCode RenderTextPicture(const TextLayout& layout, const TextRequest& request
   gfx::ClearPixelBuffer(*picture.pixels, false);
   TextCanvas canvas;
   canvas.pixels = picture.pixels.get();
-  if (antialias) {
+  // A colour with a transparency byte needs the alpha plane as well.
+  bool translucent = false;
+  for (const TextRun& run : layout.runs) {
+    const RunStyle& s = run.style;
+    translucent |= (s.color >> 24) != 0 || ((s.style & kStyleShadow) && (s.shadowColor >> 24)) ||
+                   ((s.style & kStyleEdge) && (s.edgeColor >> 24));
+  }
+  if (antialias || translucent) {
     if (ErrorCode err = gfx::CreateAlphaPlane(canvas.pixels->width, canvas.pixels->height, true, picture.alpha)) return err;
     canvas.alpha = picture.alpha.get();
   } else {

@@ -26,7 +26,8 @@ struct TextCanvas {
 ErrorCode DrawTextLayout(const TextLayout& layout, const TextRequest& request, TextCanvas& canvas);
 
 // Renders a layout into a fresh picture of its box: pixels with an alpha plane when
-// anti-aliased, else with a mask plane, both starting transparent. originX/Y tell where the
+// anti-aliased or when a colour has a transparency byte, else with a mask plane, both
+// starting transparent. originX/Y tell where the
 // text origin lies in the picture.
 ErrorCode RenderTextPicture(const TextLayout& layout, const TextRequest& request, gfx::Bitmap& out,
                             int32_t& originX, int32_t& originY);

@@ -5,6 +5,7 @@
 #include "text/amiga_font.h"
 #include "text/freetype_library.h"
 #include "text/text_render.h"
+#include "amiga_font_builder.h"
 #include "text_fonts.h"
 
 namespace tembrovia::text {
@@ -237,6 +238,45 @@ TEST(TextRender, TransparentColoursBlendAndDrawingIsClipped) {
   for (int32_t y = 0; y < 4; ++y) {
     for (int32_t x = 10; x < buffer->PixelsPerRow(); ++x) EXPECT_EQ(buffer->Row(y)[x], 0u);
   }
+}
+
+TEST(TextRender, ColourFontsKeepTheirColoursWhenBoldItalicAndUnderlined) {
+  auto data = ParseAmigaFontFile(testing::FontFile(true));
+  ASSERT_TRUE(data);
+  auto font = std::shared_ptr<FontRecord>(MakeAmigaFont(std::move(*data), "colour", 4));
+  RunStyle style;
+  style.color = 0x00FF00;
+  style.style = kStyleBold;
+  Rendered bold = Render(font, "A", style);
+  // 'A' is three columns: colour 3 (0x1122FF) on top, colour 1 (0xFF0000) below; bold adds one.
+  EXPECT_EQ(bold.picture.pixels->At(bold.originX + 3, bold.originY), 0x1122FFu);
+  EXPECT_EQ(bold.picture.pixels->At(bold.originX + 3, bold.originY + 2), 0xFF0000u);
+  style.style = kStyleUnderlined;
+  Rendered under = Render(font, "A", style);
+  int32_t top = 0, thickness = 0;
+  UnderlineRows(*font, top, thickness);
+  EXPECT_EQ(under.picture.pixels->At(under.originX, under.originY + top), 0x00FF00u);
+  style.style = kStyleItalic;
+  Rendered italic = Render(font, "A", style);
+  // Baseline 2: row 0 moves right by one, row 3 left by one.
+  EXPECT_EQ(italic.picture.pixels->At(italic.originX + 1, italic.originY), 0x1122FFu);
+  EXPECT_EQ(Cover(italic, italic.originX + 3, italic.originY), 255);
+  EXPECT_EQ(Cover(italic, italic.originX - 1, italic.originY + 3), 255);
+}
+
+TEST(TextRender, TranslucentColoursGivePicturesAnAlphaPlane) {
+  auto font = BlockFont(4, 4, 3);
+  RunStyle style;
+  style.color = 0x80FF0000;  // opacity 127
+  Rendered r = Render(font, "X", style);
+  ASSERT_TRUE(r.picture.alpha);
+  EXPECT_FALSE(r.picture.mask);
+  EXPECT_EQ(r.picture.alpha->Row(1)[1], 127);
+  EXPECT_EQ(r.picture.pixels->At(1, 1), 0xFF0000u);
+  style.color = 0xFF0000;
+  Rendered opaque = Render(font, "X", style);
+  EXPECT_TRUE(opaque.picture.mask);
+  EXPECT_FALSE(opaque.picture.alpha);
 }
 
 TEST(TextRender, AntialiasNeedsAFontThatCanDoIt) {
