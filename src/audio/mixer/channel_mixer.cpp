@@ -49,7 +49,7 @@ void ChannelMixer::StartPrepared() {
     Channel& ch = channels_[size_t(i)];
     if (ch.state != ChannelState::Prepared) continue;
     ch.state = ChannelState::Playing;
-    events_.push_back({ChannelEvent::PassBegins, i, ch.generation, ch.play.sampleId, 1});
+    Post({ChannelEvent::PassBegins, i, ch.generation, ch.play.sampleId, 1});
   }
 }
 
@@ -65,6 +65,12 @@ int ChannelMixer::StartStream(std::shared_ptr<PcmSource> source, int rate, int c
   ch.play.volume = volume;
   ch.gains = GainsFor(volume, 128);
   return i;
+}
+
+void ChannelMixer::Post(const ChannelEvent& event) {
+  // Nobody may be reading them (an endless loop with no handler): keep the newest only.
+  if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
+  events_.push_back(event);
 }
 
 void ChannelMixer::Release(Channel& ch) {
@@ -183,7 +189,7 @@ void ChannelMixer::MixSampleChannel(int index, Channel& ch, float* acc, size_t f
     if (frame >= passEnd) {
       // An empty sample ends at once: never a wrap (or a modulo) by zero frames.
       if (lastPass || count == 0) {
-        events_.push_back({ChannelEvent::Ended, index, ch.generation, ch.play.sampleId, ch.pass});
+        Post({ChannelEvent::Ended, index, ch.generation, ch.play.sampleId, ch.pass});
         Release(ch);
         return;
       }
@@ -191,7 +197,7 @@ void ChannelMixer::MixSampleChannel(int index, Channel& ch, float* acc, size_t f
       ch.position = std::min(ch.position, (count << kFracBits) - 1);
       ++ch.pass;
       ch.heard = 0;
-      events_.push_back({ChannelEvent::PassBegins, index, ch.generation, ch.play.sampleId, ch.pass});
+      Post({ChannelEvent::PassBegins, index, ch.generation, ch.play.sampleId, ch.pass});
       frame = ch.position >> kFracBits;
     }
     int32_t l0, r0, l1, r1;

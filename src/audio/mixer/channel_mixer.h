@@ -106,6 +106,8 @@ class ChannelMixer {
   // The first free channel, now in `state` with a new generation: its index, or -1.
   int Claim(ChannelState state);
   void Release(Channel& ch);
+  void Post(const ChannelEvent& event);
+  static constexpr size_t kMaxEvents = 4096;
   void MixSampleChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate);
   void MixStreamChannel(Channel& ch, float* acc, size_t frames, int outputRate);
 

@@ -11,7 +11,6 @@ const LibraryTable kEventLibrary{"event"};
 const LibraryTable kLayersLibrary{"layers"};
 const LibraryTable kTextLibrary{"text"};
 const LibraryTable kAnimLibrary{"anim"};
-const LibraryTable kSoundLibrary{"sound"};
 const LibraryTable kBrushLibrary{"brush"};
 const LibraryTable kBgPicLibrary{"bgpic"};
 const LibraryTable kTransitionFxLibrary{"transitionfx"};

@@ -1,0 +1,42 @@
+// The "sound" library's table: the sample commands and the format constants.
+#include "lib/core/library_table.h"
+#include "lib/sound/sound_commands.h"
+#include "lib/sound/sound_data.h"
+
+namespace tembrovia {
+namespace {
+
+constexpr CommandEntry kSoundCommands[] = {
+    {"CopySample", CmdCopySample, "CopySample(source, dest)", "Duplicates a sample's data and defaults."},
+    {"CreateSample", CmdCreateSample, "[id] = CreateSample(id, table, pitch[, format = #MONO8, length = 0])",
+     "Builds a sample from values, an open file or a memory block."},
+    {"FreeSample", CmdFreeSample, "FreeSample(id)", "Stops every channel playing the sample and frees it."},
+    {"GetSampleData", CmdGetSampleData, "t, frames = GetSampleData(id)", "The sample's values as signed numbers."},
+    {"InsertSample", CmdInsertSample, "InsertSample(source, dest, pos[, frames = 0, options])",
+     "Inserts frames of one sample into another."},
+    {"IsSample", CmdIsSample, "ok = IsSample(filename)", "Whether a sound reader can load the file."},
+    {"IsSamplePlaying", CmdIsSamplePlaying, "ok = IsSamplePlaying(id)", "Whether a channel plays the sample."},
+    {"IsSound", CmdIsSound, "ok = IsSound()", "Opens the sound output if needed; whether it is open."},
+    {"LoadSample", CmdLoadSample, "[id] = LoadSample(id, filename)", "Decodes a whole sound file into a sample."},
+    {"MixSample", CmdMixSample, "[id] = MixSample(id, frames, pitch, format, source1, options1, ...)",
+     "Renders several samples into a new one."},
+    {"PlaySample", CmdPlaySample, "PlaySample(id1[, opt1, id2, opt2, ...])", "Plays up to four samples at once."},
+    {"SaveSample", CmdSaveSample, "SaveSample(id, filename[, format = #SMPFMT_WAVE])", "Writes a sample to a file."},
+    {"SetMasterVolume", CmdSetMasterVolume, "SetMasterVolume(...)", "Does nothing."},
+    {"SetPanning", CmdSetPanning, "SetPanning(id, panning)", "Sets a sample's panning, also where it plays."},
+    {"SetPitch", CmdSetPitch, "SetPitch(id, pitch)", "Sets a sample's playback rate, also where it plays."},
+    {"SetVolume", CmdSetVolume, "SetVolume(id, volume)", "Sets a sample's volume, also where it plays."},
+    {"StopSample", CmdStopSample, "StopSample(id)", "Stops every channel playing the sample."},
+    {"WaitSampleEnd", CmdWaitSampleEnd, "WaitSampleEnd(id)", "Waits while the sample plays."},
+};
+
+constexpr ConstantEntry kSoundConstants[] = {
+    {"MONO8", nullptr, 0},  {"MONO16", nullptr, 1},  {"STEREO8", nullptr, 2},     {"STEREO16", nullptr, 3},
+    {"SAMPLE", nullptr, kTypeSample}, {"MUSIC", nullptr, kTypeMusic}, {"SMPFMT_WAVE", nullptr, 0},
+};
+
+}  // namespace
+
+const LibraryTable kSoundLibrary{"sound", kSoundCommands, kSoundConstants, InitSoundLibrary};
+
+}  // namespace tembrovia
