@@ -396,44 +396,46 @@ int CmdSetPitch(VMState* state) {
   });
 }
 
-int CmdStopSample(VMState* state) {
+namespace {
+
+// StopSample, IsSamplePlaying, WaitSampleEnd act on channels only: before the output is open
+// they do nothing and report nothing. -1 means go on with *sample; else the command's result.
+int FindForChannels(VMState* state, SampleObject** sample) {
   CheckArgCount(state, 1, 1);
   SoundData& sound = Sound(state);
-  SampleObject* sample = nullptr;
-  const ErrorCode error = FindSample(state, 1, Access::kRead, &sample);
+  const ErrorCode error = FindSample(state, 1, Access::kRead, sample);
   if (!sound.output.IsOpen()) return 0;
   if (error) return error;
   sound.output.Sync();
-  sound.output.Mixer().StopSample(MixerKey(*sample));
+  return -1;
+}
+
+}  // namespace
+
+int CmdStopSample(VMState* state) {
+  SampleObject* sample = nullptr;
+  if (int result = FindForChannels(state, &sample); result >= 0) return result;
+  Sound(state).output.Mixer().StopSample(MixerKey(*sample));
   return 0;
 }
 
 int CmdIsSamplePlaying(VMState* state) {
-  CheckArgCount(state, 1, 1);
-  SoundData& sound = Sound(state);
   SampleObject* sample = nullptr;
-  const ErrorCode error = FindSample(state, 1, Access::kRead, &sample);
-  if (!sound.output.IsOpen()) return 0;
-  if (error) return error;
-  sound.output.Sync();
-  PushNumber(state, sound.output.Mixer().IsSamplePlaying(MixerKey(*sample)) ? 1 : 0);
+  if (int result = FindForChannels(state, &sample); result >= 0) return result;
+  PushNumber(state, Sound(state).output.Mixer().IsSamplePlaying(MixerKey(*sample)) ? 1 : 0);
   return 1;
 }
 
 // WaitSampleEnd(id): polls every 10 ms until the sample no longer plays.
 int CmdWaitSampleEnd(VMState* state) {
-  CheckArgCount(state, 1, 1);
-  SoundData& sound = Sound(state);
   SampleObject* sample = nullptr;
-  const ErrorCode error = FindSample(state, 1, Access::kRead, &sample);
-  if (!sound.output.IsOpen()) return 0;
-  if (error) return error;
+  if (int result = FindForChannels(state, &sample); result >= 0) return result;
+  SoundOutput& output = Sound(state).output;
   const int key = MixerKey(*sample);
   Clock& clock = PlatformClock();
-  for (;;) {
-    sound.output.Sync();
-    if (!sound.output.Mixer().IsSamplePlaying(key) || ScriptShouldStop(state)) break;
+  while (output.Mixer().IsSamplePlaying(key) && !ScriptShouldStop(state)) {
     clock.WaitUntilUs(clock.PeekUs() + 10000);
+    output.Sync();
   }
   return 0;
 }
