@@ -12,6 +12,7 @@
 #include "files/directory_ops.h"
 #include "files/file_attributes.h"
 #include "files/file_namespace.h"
+#include "files/file_replacement.h"
 #include "files/file_stream.h"
 #include "files/match_pattern.h"
 #include "files/path_parts.h"
@@ -95,12 +96,13 @@ Flow Copier::CopyOne(const std::string& sourceName, const struct stat* sourceInf
       chmod(destination.c_str(), ModeFromAttributes(kFileAttrNormal, existing.st_mode));
     }
   }
-  std::unique_ptr<FileStream> out = FileStream::OpenHost(destination, OpenMode::Write);
+  // The copy goes to a temporary file that replaces the destination once complete: a copy
+  // that fails or is aborted leaves an existing destination as it was.
+  std::unique_ptr<FileReplacement> out = FileReplacement::Create(destination);
   if (!out) return Fail(ERR_WRITEFILE, destination);
 
   auto discard = [&](Flow flow) {
     out.reset();
-    unlink(destination.c_str());
     return flow;
   };
   std::vector<uint8_t> block(kCopyBlockSize);
@@ -109,7 +111,7 @@ Flow Copier::CopyOne(const std::string& sourceName, const struct stat* sourceInf
     size_t got = in->Read(block.data(), block.size());
     if (got < block.size() && !in->AtEnd()) return discard(Fail(ERR_READ));
     if (got == 0) break;
-    if (out->Write(block.data(), got) != got) return discard(Fail(ERR_WRITE));
+    if (out->Stream().Write(block.data(), got) != got) return discard(Fail(ERR_WRITE));
     copied += static_cast<int64_t>(got);
     if (callback_) {
       CallbackAnswer answer = callback_({kCopyFileStatus, sourceName, destination, copied, in->Size()});
@@ -118,7 +120,7 @@ Flow Copier::CopyOne(const std::string& sourceName, const struct stat* sourceInf
     }
     if (got < block.size()) break;
   }
-  if (!out->Close()) return discard(Fail(ERR_WRITE));
+  if (ErrorCode error = out->Commit()) return Fail(error, error == ERR_WRITEFILE ? destination : std::string());
   if (sourceInfo != nullptr) CopyMetadata(*sourceInfo, destination);
   return Flow::Continue;
 }

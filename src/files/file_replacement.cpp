@@ -59,7 +59,6 @@ std::unique_ptr<FileReplacement> FileReplacement::Create(const std::string& path
       if (errno == EACCES && exists) return inPlace();
       return nullptr;
     }
-    if (exists) fchmod(fd, existing.st_mode & 07777);
     close(fd);
     std::unique_ptr<FileStream> stream = FileStream::OpenHost(temporary, OpenMode::Write);
     if (!stream) {
@@ -68,6 +67,8 @@ std::unique_ptr<FileReplacement> FileReplacement::Create(const std::string& path
       errno = saved;
       return nullptr;
     }
+    // (after opening: a read-only target's mode would not let it be opened)
+    if (exists) chmod(temporary.c_str(), existing.st_mode & 07777);
     return std::unique_ptr<FileReplacement>(new FileReplacement(hostPath, std::move(temporary), std::move(stream)));
   }
   errno = EEXIST;

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "files/file_copy.h"
 #include "files/file_replacement.h"
 #include "files/vxpk.h"
 #include "files/whole_file.h"
@@ -55,6 +56,12 @@ const Writer kWriters[] = {
      [](const std::string& source, const std::string& target, const std::string&) {
        return CompressFile(source, target, nullptr).code;
      }},
+    {"CopyFile",
+     [](const std::string& source, const std::string& target, const std::string&) {
+       std::filesystem::path to(target);
+       CopyRequest request{source, to.parent_path().string(), to.filename().string(), "", true};
+       return CopyFiles(request, nullptr).code;
+     }},
 };
 
 TEST(FileReplacement, AFailedWriteKeepsTheOldFile) {
@@ -80,6 +87,7 @@ TEST(FileReplacement, AFailedWriteKeepsTheOldFile) {
 
     // Without the limit the file is replaced and keeps its permissions.
     WriteBytes(source, "new");
+    chmod(source.c_str(), 0640);  // (a copy takes its source's permissions)
     ASSERT_EQ(writer.write(source, target, "new"), ERR_NONE);
     EXPECT_NE(ReadBytes(target), "the old content");
     struct stat info;
