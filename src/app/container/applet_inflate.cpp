@@ -1,5 +1,6 @@
 #include "app/container/applet_inflate.h"
 
+#include <sys/statvfs.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -37,8 +38,15 @@ ErrorCode MemoryInflateSink::Write(const uint8_t* data, size_t count) {
   return ERR_NONE;
 }
 
+uint64_t InflateLimitFor(std::FILE* file) {
+  struct statvfs info;
+  if (fstatvfs(fileno(file), &info) != 0) return kMaxInflatedContainer;
+  uint64_t free = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return std::min(kMaxInflatedContainer, free / 2);
+}
+
 ErrorCode FileInflateSink::Write(const uint8_t* data, size_t count) {
-  if (count > limit_ - written_) return ERR_WRITE;
+  if (count > limit_ - written_) return ERR_MEM;
   written_ += count;
   return std::fwrite(data, 1, count, file_) == count ? ERR_NONE : ERR_WRITE;
 }

@@ -32,7 +32,13 @@ class MemoryInflateSink : public InflateSink {
 // No container offset or length reaches beyond 32 bits, so more output than this is refused.
 constexpr uint64_t kMaxInflatedContainer = uint64_t{1} << 32;
 
-// Writes the output to an open file; a short write, or more than the limit, is ERR_WRITE.
+// The limit for inflating into `file`: kMaxInflatedContainer, or half the free space of the
+// file's file system when that is less (a container that would fill the disk is refused
+// before it does).
+uint64_t InflateLimitFor(std::FILE* file);
+
+// Writes the output to an open file; a short write is ERR_WRITE, output beyond the limit
+// (checked before each block is written) ERR_MEM, the container being too large.
 class FileInflateSink : public InflateSink {
  public:
   explicit FileInflateSink(std::FILE* file, uint64_t limit = kMaxInflatedContainer)

@@ -61,7 +61,7 @@ AppletStatus OpenAppletContainer(const std::string& path, uint64_t appletOffset,
     if (!temporaryPath) return {ERR_WRITEFILE, {}};
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporaryPath->c_str(), "wb"));
     if (!file) return {ERR_WRITEFILE, {}};
-    FileInflateSink sink(file.get());
+    FileInflateSink sink(file.get(), InflateLimitFor(file.get()));
     if (ErrorCode error = InflateContainer(*source, appletOffset, sink)) return {error, {}};
     if (std::fclose(file.release()) != 0) return {ERR_WRITE, {}};
     source = FileByteSource::Open(*temporaryPath);

@@ -214,7 +214,10 @@ TEST(InflateContainer, BrokenStreams) {
     ASSERT_TRUE(file);
     MemoryByteSource source(good);
     FileInflateSink limited(file.get(), 1000);
-    EXPECT_EQ(InflateContainer(source, 0, limited), ERR_WRITE);
+    EXPECT_EQ(InflateContainer(source, 0, limited), ERR_MEM) << "too large";
+    EXPECT_LE(std::ftell(file.get()), 1000) << "nothing beyond the limit is written";
+    EXPECT_LE(InflateLimitFor(file.get()), kMaxInflatedContainer);
+    EXPECT_GT(InflateLimitFor(file.get()), 0u);
   }
 
   // Through the reader: a broken compressed applet reports the zlib error.
