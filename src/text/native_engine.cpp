@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "common/latin1_case.h"
@@ -18,11 +17,17 @@ struct PatternFree {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
+// fontconfig is set up on first use and released at program end.
+struct Fontconfig {
+  bool ready = FcInit() == FcTrue;
+  ~Fontconfig() {
+    if (ready) FcFini();
+  }
+};
+
 bool FontconfigReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = FcInit() == FcTrue; });
-  return ready;
+  static const Fontconfig fontconfig;
+  return fontconfig.ready;
 }
 
 // Sizes a face so that ascent plus descent fill the cell.
