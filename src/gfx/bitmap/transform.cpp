@@ -148,7 +148,10 @@ ErrorCode TransformBitmap(const ScaleSource& src, const Matrix2& m, bool smooth,
   const int32_t first_row = 0;
   const int32_t last_row =
       std::min<int32_t>(height - 1, static_cast<int32_t>(std::floor(max_y + ty + 0.5)));
-  Sampler sampler(src, result, smooth);
+  // A picture never carries both planes; should one do, its alpha plane is the one that counts.
+  ScaleSource source = src;
+  if (source.alpha) source.mask = nullptr;
+  Sampler sampler(source, result, smooth);
   for (int32_t row = first_row; row <= last_row; ++row) {
     const double yc = row + 0.5 - ty;
     Inverse inv{m.m3 * idet, (-m.m3 * tx - m.m2 * yc) * idet, -m.m1 * idet,

@@ -3,7 +3,8 @@
 // The 2x2 matrix (m0, m1, m2, m3) maps a source point (x, y) to (x*m0 + y*m2, x*m1 + y*m3).
 // The result is the bounding box of the mapped rectangle, ceil(extent - 0.5) each way and at
 // least 1 by 1, starting at (0, 0). It starts cleared; its transparency plane (an alpha plane
-// when the source has one, else a mask) is zero where nothing was written. Nearest sampling
+// when the source has one, else a mask; a source mask beside an alpha plane is ignored) is
+// zero where nothing was written. Nearest sampling
 // copies pixels; smooth sampling interpolates the four neighbours in double precision.
 #pragma once
 

@@ -73,6 +73,14 @@ TEST(TransformTest, AlphaSourcesGiveAnAlphaPlane) {
   ASSERT_EQ(TransformBitmap(Whole(*src, nullptr, alpha.get()), {2, 0, 0, 1}, true, out), ERR_NONE);
   // Interpolated as the pixels are: 10 + 0.25 * 190 rounds to 58.
   EXPECT_EQ(AlphaRows(*out.alpha)[0], (std::vector<uint8_t>{10, 58, 153, 200}));
+  // A mask beside the alpha plane is ignored, smooth or not.
+  auto mask = Mask({"00"});
+  for (bool smooth : {false, true}) {
+    ASSERT_EQ(TransformBitmap(Whole(*src, mask.get(), alpha.get()), {2, 0, 0, 1}, smooth, out),
+              ERR_NONE);
+    EXPECT_EQ(out.mask, nullptr);
+    EXPECT_EQ(out.pixels->At(3, 0), 2u);
+  }
 }
 
 TEST(TransformTest, SmoothSampling) {
