@@ -63,14 +63,15 @@ int32_t FreeTypeFace::LoadFlags(bool antialias, bool hinted) {
   return flags;
 }
 
-FreeTypeFace::FreeTypeFace(FT_Face face, std::unique_ptr<FileStream> file,
+FreeTypeFace::FreeTypeFace(FreeTypeLibrary library, FT_Face face, std::unique_ptr<FileStream> file,
                            std::unique_ptr<FT_StreamRec> stream, bool hinted)
-    : face_(face), file_(std::move(file)), stream_(std::move(stream)), hinted_(hinted) {}
+    : library_(std::move(library)), face_(face), file_(std::move(file)), stream_(std::move(stream)),
+      hinted_(hinted) {}
 
 FreeTypeFace::~FreeTypeFace() { FT_Done_Face(face_); }
 
 std::unique_ptr<FreeTypeFace> FreeTypeFace::Open(InbuiltSource source, bool hinted) {
-  FT_Library library = SharedFreeTypeLibrary();
+  FreeTypeLibrary library = SharedFreeTypeLibrary();
   if (!library) return nullptr;
   FT_Open_Args args{};
   std::unique_ptr<FT_StreamRec> stream;
@@ -93,9 +94,9 @@ std::unique_ptr<FreeTypeFace> FreeTypeFace::Open(InbuiltSource source, bool hint
   }
   if (source.faceIndex < 0 || source.faceIndex > 0xFFFF) return nullptr;
   FT_Face face = nullptr;
-  if (FT_Open_Face(library, &args, source.faceIndex, &face) != 0 || !face) return nullptr;
+  if (FT_Open_Face(library.get(), &args, source.faceIndex, &face) != 0 || !face) return nullptr;
   std::unique_ptr<FreeTypeFace> result(
-      new FreeTypeFace(face, std::move(source.stream), std::move(stream), hinted));
+      new FreeTypeFace(std::move(library), face, std::move(source.stream), std::move(stream), hinted));
   if (!FT_IS_SCALABLE(face)) return nullptr;
   return result;
 }

@@ -59,9 +59,10 @@ class FreeTypeFace final : public FontFace {
     bool present = false;
     GlyphImage image;
   };
-  FreeTypeFace(FT_Face face, std::unique_ptr<FileStream> file, std::unique_ptr<FT_StreamRec> stream,
-               bool hinted);
+  FreeTypeFace(FreeTypeLibrary library, FT_Face face, std::unique_ptr<FileStream> file,
+               std::unique_ptr<FT_StreamRec> stream, bool hinted);
 
+  FreeTypeLibrary library_;  // outlives the face: members go in reverse order
   FT_Face face_;
   std::unique_ptr<FileStream> file_;
   std::unique_ptr<FT_StreamRec> stream_;

@@ -3,21 +3,13 @@
 #include <memory>
 
 namespace tembrovia::text {
-namespace {
-
-struct LibraryDone {
-  void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
-};
-
-}  // namespace
-
-FT_Library SharedFreeTypeLibrary() {
-  static const std::unique_ptr<FT_LibraryRec_, LibraryDone> library = [] {
+FreeTypeLibrary SharedFreeTypeLibrary() {
+  static const FreeTypeLibrary library = []() -> FreeTypeLibrary {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-    return std::unique_ptr<FT_LibraryRec_, LibraryDone>(lib);
+    if (FT_Init_FreeType(&lib) != 0) return nullptr;
+    return FreeTypeLibrary(lib, [](FT_Library l) { FT_Done_FreeType(l); });
   }();
-  return library.get();
+  return library;
 }
 
 }  // namespace tembrovia::text

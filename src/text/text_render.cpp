@@ -118,7 +118,13 @@ struct RunShape {
   std::vector<uint8_t> cov;
 };
 
-RunShape BuildShape(FontRecord& font, const TextRun& run, int32_t encoding, bool antialias) {
+// The text-coordinate area a shape is cut to.
+struct ClipBox {
+  int64_t left, top, right, bottom;
+};
+
+RunShape BuildShape(FontRecord& font, const TextRun& run, int32_t encoding, bool antialias,
+                    const ClipBox& clip) {
   // The unstyled ink first, to size the plane.
   int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
   uint32_t previous = 0;
@@ -144,22 +150,29 @@ RunShape BuildShape(FontRecord& font, const TextRun& run, int32_t encoding, bool
   // Room for the italic shear and the bold copy.
   int32_t shearLeft = 0, shearRight = 0;
   if (style & kStyleItalic) {
-    shearRight = std::max(0, FloorDiv2(font.baseline - static_cast<int32_t>(t - run.y)));
-    shearLeft = -std::min(0, FloorDiv2(font.baseline - static_cast<int32_t>(b - 1 - run.y)));
+    shearRight = std::max(0, FloorDiv2(font.baseline - static_cast<int32_t>(std::clamp<int64_t>(t - run.y, -kPenLimit, kPenLimit))));
+    shearLeft = -std::min(0, FloorDiv2(font.baseline - static_cast<int32_t>(std::clamp<int64_t>(b - 1 - run.y, -kPenLimit, kPenLimit))));
   }
   const int32_t bold = (style & kStyleBold) ? 1 : 0;
-  shape.left = l - shearLeft;
-  shape.top = t;
-  shape.width = static_cast<int32_t>(r - l) + shearLeft + shearRight + bold;
-  shape.height = static_cast<int32_t>(b - t);
+  // Only the part that can reach the canvas is kept: a hostile font or a very long run then
+  // costs no more memory than the canvas itself.
+  shape.left = std::max(l - shearLeft, clip.left);
+  shape.top = std::max(t, clip.top);
+  const int64_t right = std::min(r + shearRight + bold, clip.right);
+  const int64_t bottom = std::min(b, clip.bottom);
+  if (shape.left >= right || shape.top >= bottom) return RunShape{};
+  shape.width = static_cast<int32_t>(right - shape.left);
+  shape.height = static_cast<int32_t>(bottom - shape.top);
   shape.cov.assign(static_cast<size_t>(shape.width) * shape.height, 0);
   const auto put = [&](int64_t x, int64_t y, uint8_t v) {
     int64_t sx = x;
     if (style & kStyleItalic) sx += FloorDiv2(font.baseline - static_cast<int32_t>(y - run.y));
-    const int64_t i = sx - shape.left;
     const int64_t j = y - shape.top;
+    if (j < 0 || j >= shape.height) return;
     for (int32_t k = 0; k <= bold; ++k) {
-      uint8_t& cell = shape.cov[static_cast<size_t>(j) * shape.width + i + k];
+      const int64_t i = sx + k - shape.left;
+      if (i < 0 || i >= shape.width) continue;
+      uint8_t& cell = shape.cov[static_cast<size_t>(j) * shape.width + i];
       cell = std::max(cell, v);
     }
   };
@@ -189,9 +202,9 @@ RunShape Dilate(const RunShape& in, int32_t e) {
   out.height = in.height + 2 * e;
   const int32_t w = out.width, h = out.height;
   std::vector<uint32_t> rows(static_cast<size_t>(w) * in.height, 0);
+  std::vector<uint32_t> prefix(static_cast<size_t>(in.width) + 1, 0);
   for (int32_t y = 0; y < in.height; ++y) {
     // Horizontal window sums through a running total.
-    std::vector<uint32_t> prefix(static_cast<size_t>(in.width) + 1, 0);
     for (int32_t x = 0; x < in.width; ++x) prefix[x + 1] = prefix[x] + in.cov[static_cast<size_t>(y) * in.width + x];
     for (int32_t x = 0; x < w; ++x) {
       const int32_t a = std::clamp(x - 2 * e, 0, in.width);
@@ -200,13 +213,13 @@ RunShape Dilate(const RunShape& in, int32_t e) {
     }
   }
   out.cov.assign(static_cast<size_t>(w) * h, 0);
+  std::vector<uint32_t> column(static_cast<size_t>(in.height) + 1, 0);
   for (int32_t x = 0; x < w; ++x) {
+    for (int32_t y = 0; y < in.height; ++y) column[y + 1] = column[y] + rows[static_cast<size_t>(y) * w + x];
     for (int32_t y = 0; y < h; ++y) {
       const int32_t a = std::clamp(y - 2 * e, 0, in.height);
       const int32_t b = std::clamp(y + 1, 0, in.height);
-      uint32_t sum = 0;
-      for (int32_t k = a; k < b; ++k) sum += rows[static_cast<size_t>(k) * w + x];
-      out.cov[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::min<uint32_t>(sum, 255));
+      out.cov[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::min<uint32_t>(column[b] - column[a], 255));
     }
   }
   return out;
@@ -224,9 +237,17 @@ ErrorCode DrawTextLayout(const TextLayout& layout, const TextRequest& request, T
   const bool antialias = (request.style.run.style & kStyleAntialias) != 0;
   if (antialias && !font.antialias) return ERR_ANTIALIAS;
   Painter painter(canvas);
+  // Shapes are cut to the canvas grown by the widest edge and shadow that can reach into it.
+  int64_t reach = 0;
+  for (const TextRun& run : layout.runs) {
+    reach = std::max<int64_t>(reach, int64_t{run.style.edgeSize} + run.style.shadowSize);
+  }
+  const ClipBox clip{-int64_t{canvas.originX} - reach, -int64_t{canvas.originY} - reach,
+                     int64_t{canvas.pixels->width} - canvas.originX + reach,
+                     int64_t{canvas.pixels->height} - canvas.originY + reach};
   std::vector<RunShape> shapes(layout.runs.size());
   for (size_t i = 0; i < layout.runs.size(); ++i) {
-    if (NeedsShape(layout.runs[i].style)) shapes[i] = BuildShape(font, layout.runs[i], request.encoding, antialias);
+    if (NeedsShape(layout.runs[i].style)) shapes[i] = BuildShape(font, layout.runs[i], request.encoding, antialias, clip);
   }
   // Shadows under everything, then edges, then the bodies.
   for (size_t i = 0; i < layout.runs.size(); ++i) {

@@ -66,7 +66,7 @@ void ExpectSameAsFreeType(FontRecord& font, uint32_t c, bool antialias) {
   const FT_UInt ppem = engineFace->size->metrics.y_ppem;
   auto data = EmbeddedFontData("Bitstream Vera Sans");
   FT_Face ref = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(SharedFreeTypeLibrary(), data.data(),
+  ASSERT_EQ(FT_New_Memory_Face(SharedFreeTypeLibrary().get(), data.data(),
                                static_cast<FT_Long>(data.size()), 0, &ref), 0);
   ASSERT_EQ(FT_Set_Pixel_Sizes(ref, 0, ppem), 0);
   ASSERT_EQ(FT_Load_Char(ref, c, InbuiltLoadFlags(antialias)), 0);

@@ -45,7 +45,7 @@ void ExpectFreeTypeGlyph(bool antialias, uint32_t c) {
 
   auto data = EmbeddedFontData("Bitstream Vera Sans");
   FT_Face ref = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(SharedFreeTypeLibrary(), data.data(), static_cast<FT_Long>(data.size()), 0, &ref), 0);
+  ASSERT_EQ(FT_New_Memory_Face(SharedFreeTypeLibrary().get(), data.data(), static_cast<FT_Long>(data.size()), 0, &ref), 0);
   ASSERT_EQ(FT_Set_Pixel_Sizes(ref, 0, InbuiltFaceOf(*font)->size->metrics.y_ppem), 0);
   ASSERT_EQ(FT_Load_Char(ref, c, InbuiltLoadFlags(antialias)), 0);
   const FT_Bitmap& bm = ref->glyph->bitmap;
@@ -262,6 +262,46 @@ TEST(TextRender, ColourFontsKeepTheirColoursWhenBoldItalicAndUnderlined) {
   EXPECT_EQ(italic.picture.pixels->At(italic.originX + 1, italic.originY), 0x1122FFu);
   EXPECT_EQ(Cover(italic, italic.originX + 3, italic.originY), 255);
   EXPECT_EQ(Cover(italic, italic.originX - 1, italic.originY + 3), 255);
+}
+
+// Drawing into a small window of the text shows exactly that window of the whole picture,
+// though shapes are cut to the window before their edge and shadow are made.
+TEST(TextRender, AWindowShowsTheSamePixelsAsTheWholePicture) {
+  auto font = testing::Vera("Bitstream Vera Sans", 24);
+  TextRequest request;
+  request.text = "Window [i]onto[/i] [u]text[/u]";
+  request.style.font = font;
+  request.style.run.style = kStyleAntialias | kStyleEdge | kStyleShadow | kStyleBold;
+  request.style.run.edgeSize = 3;
+  request.style.run.edgeColor = 0x00FF00;
+  request.style.run.shadowSize = 5;
+  request.style.run.shadowDir = 5;
+  request.style.run.shadowColor = 0x0000FF;
+  TextLayout layout;
+  ASSERT_EQ(LayoutText(request, nullptr, layout), ERR_NONE);
+  gfx::Bitmap whole;
+  int32_t ox = 0, oy = 0;
+  ASSERT_EQ(RenderTextPicture(layout, request, whole, ox, oy), ERR_NONE);
+  std::unique_ptr<gfx::PixelBuffer> window;
+  ASSERT_EQ(gfx::CreatePixelBuffer(40, 12, window), ERR_NONE);
+  gfx::ClearPixelBuffer(*window, false);
+  const int32_t wx = 57, wy = 9;  // the window's place in the picture
+  TextCanvas canvas;
+  canvas.pixels = window.get();
+  canvas.originX = ox - wx;
+  canvas.originY = oy - wy;
+  ASSERT_EQ(DrawTextLayout(layout, request, canvas), ERR_NONE);
+  int differing = 0, inked = 0;
+  for (int32_t y = 0; y < 12; ++y) {
+    for (int32_t x = 0; x < 40; ++x) {
+      // Over black, a pixel blended at full alpha equals the picture's pixel.
+      if (whole.alpha->Row(wy + y)[wx + x] != 255) continue;
+      ++inked;
+      differing += window->At(x, y) != whole.pixels->At(wx + x, wy + y);
+    }
+  }
+  EXPECT_GT(inked, 50);
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(TextRender, TranslucentColoursGivePicturesAnAlphaPlane) {
