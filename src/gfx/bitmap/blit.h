@@ -54,7 +54,9 @@ void CopyThroughAlpha(const PixelBuffer& src, int32_t srcX, int32_t srcY, PixelB
                       const AlphaPlane& srcAlpha);
 
 // BltAlphaChannel: paints a colour (or the colours of a parallel array) through a coverage
-// map. Map row r, column c covers destination pixel (dstX + c, dstY + r).
+// map. Map row r, column c covers destination pixel (dstX + c, dstY + r); the map (and the
+// colour array) must hold width x height entries. Parts of the rectangle outside the
+// destination are cut away together with their map entries.
 enum class CoverageMode : int32_t {
   kSolid = 0,        // coverage != 0 writes the colour, no blending
   kBlend = 1,        // 0 skips, 255 writes, others blend with the coverage as opacity

@@ -156,7 +156,8 @@ int32_t BilinearRowSse2(uint32_t* d, const uint32_t* s0, const uint32_t* s1,
     const __m128i bottom = _mm_unpacklo_epi32(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s1 + xa)),
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s1 + xb)));
-    __m128i fx = _mm_cvtsi32_si128(frac[j] | (frac[j + 1] << 16));
+    __m128i fx = _mm_cvtsi32_si128(
+        static_cast<int>(uint32_t(frac[j]) | (uint32_t(frac[j + 1]) << 16)));
     fx = _mm_unpacklo_epi16(fx, fx);
     fx = _mm_unpacklo_epi32(fx, fx);  // fx of pixel a in lanes 0..3, of b in 4..7
     const __m128i fxh = _mm_srai_epi16(fx, 15);

@@ -47,6 +47,9 @@ int CmdBlue(VMState* state) { return ColorByte(state, 0); }
 int CmdMixRGB(VMState* state) {
   CheckArgCount(state, 3, 3);
   const uint32_t c1 = CheckColor(state, 1), c2 = CheckColor(state, 2);
+  // A number or a percentage of 255; any other kind of value is a wrong use, not a type error.
+  const int type = Type(state, 3);
+  if (type != TagNil && type != TagNumber && type != TagString) return ERR_WRONGUSAGE;
   const double ratio = CheckNumberOrPercent(state, 3, 255.0, false).value;
   if (!(ratio >= 0 && ratio < 256)) return ERR_WRONGUSAGE;
   const int32_t r = TruncToInt32(ratio);

@@ -53,6 +53,8 @@ TEST_F(ColorCommandsTest, Errors) {
       {"MixRGB", {0xFF0000, 0x0000FF, -1}, ERR_WRONGUSAGE},
       {"MixRGB", {0xFF0000, 0x0000FF, "101%"}, ERR_PERCENTFORMAT},
       {"MixRGB", {0xFF0000, 0x0000FF, "abc"}, ERR_PERCENTFORMAT},
+      {"MixRGB", {0xFF0000, 0x0000FF, Arg::Table({})}, ERR_WRONGUSAGE},
+      {"MixRGB", {0xFF0000, 0x0000FF, "300"}, ERR_WRONGUSAGE},
       {"MixRGB", {0xFF0000, 0x0000FF}, ERR_MISSINGPARAMTR},
       {"RGB", {1, 2}, ERR_MISSINGPARAMTR},
       {"RGB", {1, 2, 3, 4}, ERR_TOOMANYARGS},
