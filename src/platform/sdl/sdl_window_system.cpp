@@ -27,6 +27,7 @@ struct SdlWindowSystem::Window {
   bool minimised = false;
   bool pointerVisible = true;
   bool repaint = true;  // window thread: the host lost the contents
+  std::optional<PixelRect> shapeHome;  // a shaped window's place until its first shape
 
   // Shared with Present and the hit-test callback, under lock.
   std::mutex lock;
@@ -116,6 +117,9 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open(std::string* reason) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The software renderer draws straight into the window (an accelerated one behind it
+  // would make the window again and lose its shape).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (reason) *reason = SDL_GetError();
     return nullptr;
@@ -327,11 +331,15 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
     }
     const Uint32 sdlFlags = SdlFlags(spec.flags);
     if ((spec.flags & kWindowShaped) && SupportsWindowShapes()) {
-      // Shaped windows are placed when their first shape is set; until then they stay
-      // where SDL parks them, so they are placed again below.
-      window->window = SDL_CreateShapedWindow(spec.title.c_str(), 0, 0, client.width,
-                                              client.height, sdlFlags);
-      if (window->window) SDL_SetWindowPosition(window->window, client.x, client.y);
+      // A shaped window stays off screen until its first shape is set (SetWindowShape then
+      // puts it at home). It is made for OpenGL at once: a renderer that had to make it again
+      // would drop the shape.
+      window->shapeHome = client;
+      for (Uint32 extra : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+        if (window->window) break;
+        window->window = SDL_CreateShapedWindow(spec.title.c_str(), 0, 0, client.width,
+                                                client.height, sdlFlags | extra);
+      }
     }
     if (!window->window) {
       window->window = SDL_CreateWindow(spec.title.c_str(), client.x, client.y, client.width,
@@ -343,6 +351,11 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
       window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!window->renderer) return kNoWindow;
+    if (window->shapeHome && !SDL_IsShapedWindow(window->window)) {
+      // The renderer could not keep the shape: an ordinary window where it belongs.
+      SDL_SetWindowPosition(window->window, client.x, client.y);
+      window->shapeHome.reset();
+    }
     if ((spec.flags & kWindowFullScreen) && switched_) {
       SDL_DisplayMode mode{};
       SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, switched_->width, switched_->height,
@@ -660,10 +673,15 @@ bool SdlWindowSystem::SetWindowShape(WindowHandle window, std::span<const uint8_
     mode.parameters.binarizationCutoff = 128;
     int x = 0, y = 0;
     SDL_GetWindowPosition(w->window, &x, &y);
+    if (w->shapeHome) {
+      x = w->shapeHome->x;
+      y = w->shapeHome->y;
+    }
     const bool done = SDL_SetWindowShape(w->window, shape, &mode) == 0;
     SDL_FreeSurface(shape);
-    // Setting a shape moves a shaped window to where it was created; keep it where it is.
+    // SDL moves a shaped window when it gets a shape; it goes where it belongs.
     SDL_SetWindowPosition(w->window, x, y);
+    if (done) w->shapeHome.reset();
     w->repaint = true;
     renderPending_.store(true);
     return done;

@@ -233,6 +233,27 @@ TEST_F(X11Windows, RealPointerAndKeyInputReachTheSinks) {
   windows_->RemoveEventSink(&sink);
 }
 
+TEST_F(X11Windows, AShapedWindowTakesTheShapeOfItsMask) {
+  ASSERT_TRUE(windows_->SupportsWindowShapes());  // the server has the SHAPE extension
+  WindowHandle w =
+      windows_->CreateWindow({"tembrovia-x11-shaped", 60, 70, 16, 8, kWindowBorderless | kWindowShaped});
+  ASSERT_NE(w, kNoWindow);
+  // Rows of 16 / 8 + 1 = 3 bytes; the left 8 columns are set, the right 8 are not.
+  std::vector<uint8_t> bits(3 * 8, 0);
+  for (int y = 0; y < 8; ++y) bits[y * 3] = 0xff;
+  ASSERT_TRUE(windows_->SetWindowShape(w, bits, 16, 8, 3));
+  const std::string id = XId("tembrovia-x11-shaped");
+  ASSERT_FALSE(id.empty());
+  Pump();
+  const std::string shape = Shell("xwininfo -shape -id " + id);
+  EXPECT_NE(shape.find("Window shape extents:  8x8+0+0"), std::string::npos) << shape;
+  WindowInfo info;
+  ASSERT_TRUE(windows_->GetWindowInfo(w, info));
+  EXPECT_EQ(info.client, (PixelRect{60, 70, 16, 8}));  // placed where it was asked for
+  // A mask shorter than its rows is refused.
+  EXPECT_FALSE(windows_->SetWindowShape(w, std::span(bits.data(), 2), 16, 8, 3));
+}
+
 TEST_F(X11Windows, MessageBoxReturnsThePressedButton) {
   // Return on the box, once it is there (SDL shows it from a child process).
   std::thread answer([] {
