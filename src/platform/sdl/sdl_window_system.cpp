@@ -27,7 +27,6 @@ struct SdlWindowSystem::Window {
   bool minimised = false;
   bool pointerVisible = true;
   bool repaint = true;  // window thread: the host lost the contents
-  std::optional<PixelRect> shapeHome;  // a shaped window's place until its first shape
 
   // Shared with Present and the hit-test callback, under lock.
   std::mutex lock;
@@ -331,10 +330,7 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
     }
     const Uint32 sdlFlags = SdlFlags(spec.flags);
     if ((spec.flags & kWindowShaped) && SupportsWindowShapes()) {
-      // A shaped window stays off screen until its first shape is set (SetWindowShape then
-      // puts it at home). It is made for OpenGL at once: a renderer that had to make it again
-      // would drop the shape.
-      window->shapeHome = client;
+      // Made for OpenGL at once: a renderer that had to make it again would drop the shape.
       for (Uint32 extra : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
         if (window->window) break;
         window->window = SDL_CreateShapedWindow(spec.title.c_str(), 0, 0, client.width,
@@ -351,11 +347,9 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
       window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!window->renderer) return kNoWindow;
-    if (window->shapeHome && !SDL_IsShapedWindow(window->window)) {
-      // The renderer could not keep the shape: an ordinary window where it belongs.
-      SDL_SetWindowPosition(window->window, client.x, client.y);
-      window->shapeHome.reset();
-    }
+    // SDL parks a shaped window off screen until it has a shape; it shows as a rectangle
+    // where it belongs until then.
+    if (spec.flags & kWindowShaped) SDL_SetWindowPosition(window->window, client.x, client.y);
     if ((spec.flags & kWindowFullScreen) && switched_) {
       SDL_DisplayMode mode{};
       SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, switched_->width, switched_->height,
@@ -673,15 +667,10 @@ bool SdlWindowSystem::SetWindowShape(WindowHandle window, std::span<const uint8_
     mode.parameters.binarizationCutoff = 128;
     int x = 0, y = 0;
     SDL_GetWindowPosition(w->window, &x, &y);
-    if (w->shapeHome) {
-      x = w->shapeHome->x;
-      y = w->shapeHome->y;
-    }
     const bool done = SDL_SetWindowShape(w->window, shape, &mode) == 0;
     SDL_FreeSurface(shape);
-    // SDL moves a shaped window when it gets a shape; it goes where it belongs.
+    // Setting a shape may move a shaped window; it stays where it is.
     SDL_SetWindowPosition(w->window, x, y);
-    if (done) w->shapeHome.reset();
     w->repaint = true;
     renderPending_.store(true);
     return done;
