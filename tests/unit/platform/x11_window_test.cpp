@@ -281,6 +281,18 @@ TEST_F(X11Windows, TheDesktopAndItsModesAreReported) {
   EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(),
                           [](const ScreenMode& m) { return m.width == 1280 && m.height == 1024; }));
   EXPECT_GE(windows_->DesktopMode().depth, 24);
+
+  // Full screen in the server's one mode: the window covers the screen.
+  EXPECT_FALSE(windows_->SetScreenMode(1281, 1024));
+  ASSERT_TRUE(windows_->SetScreenMode(1280, 1024));
+  WindowHandle full = windows_->CreateWindow({"tembrovia-x11-full", 5, 5, 100, 100, kWindowFullScreen});
+  ASSERT_NE(full, kNoWindow);
+  Pump();
+  WindowInfo info;
+  ASSERT_TRUE(windows_->GetWindowInfo(full, info));
+  EXPECT_EQ(info.client, (PixelRect{0, 0, 1280, 1024}));
+  EXPECT_TRUE(windows_->CloseWindow(full));
+  windows_->RestoreScreenMode();
 }
 
 TEST_F(X11Windows, RequestsFromAnotherThreadRunOnTheWindowThread) {
