@@ -212,29 +212,50 @@ void ChannelMixer::MixSampleChannel(int index, Channel& ch, float* acc, size_t f
   }
 }
 
-void ChannelMixer::MixStreamChannel(Channel& ch, float* acc, size_t frames, int outputRate) {
+void ChannelMixer::MixStreamChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate) {
   const uint64_t step = StepFor(ch.play.rate, outputRate);
-  const uint64_t frac = ch.position & kFracMask;
-  const uint64_t consumed = (frac + step * frames) >> kFracBits;
   const size_t width = size_t(ch.channels);
-  ch.pulled.assign((consumed + 1) * width, 0);
-  std::copy(ch.last, ch.last + width, ch.pulled.begin());
-  if (consumed) ch.source->Pull(ch.pulled.data() + width, size_t(consumed));
-  for (size_t i = 0; i < frames; ++i) {
-    const uint64_t p = frac + step * i;
-    const uint64_t idx = p >> kFracBits;
-    const uint64_t nxt = idx + 1 <= consumed ? idx + 1 : idx;
-    const uint64_t f = p & kFracMask;
-    const int16_t* a = &ch.pulled[idx * width];
-    const int16_t* b = &ch.pulled[nxt * width];
-    const float left = Lerp(a[0], b[0], f);
-    const float right = width == 2 ? Lerp(a[1], b[1], f) : left;
-    acc[2 * i] += left * ch.gains.left;
-    acc[2 * i + 1] += right * ch.gains.right;
+  bool ended = false;
+  if (step == (uint64_t(1) << kFracBits)) {
+    // At the output's rate the frames go through as they are, without delay.
+    ch.pulled.assign(frames * width, 0);
+    ch.source->Pull(ch.pulled.data(), frames);
+    ended = ch.source->Ended();
+    for (size_t i = 0; i < frames; ++i) {
+      const float left = ch.pulled[i * width];
+      const float right = width == 2 ? ch.pulled[i * width + 1] : left;
+      acc[2 * i] += left * ch.gains.left;
+      acc[2 * i + 1] += right * ch.gains.right;
+    }
+    if (frames) std::copy(&ch.pulled[(frames - 1) * width], &ch.pulled[(frames - 1) * width] + width, ch.last);
+  } else {
+    // Resampled: the last frame of the previous block leads this one, for the interpolation.
+    const uint64_t frac = ch.position & kFracMask;
+    const uint64_t consumed = (frac + step * frames) >> kFracBits;
+    ch.pulled.assign((consumed + 1) * width, 0);
+    std::copy(ch.last, ch.last + width, ch.pulled.begin());
+    if (consumed) ch.source->Pull(ch.pulled.data() + width, size_t(consumed));
+    ended = ch.source->Ended();
+    for (size_t i = 0; i < frames; ++i) {
+      const uint64_t p = frac + step * i;
+      const uint64_t idx = p >> kFracBits;
+      const uint64_t nxt = idx + 1 <= consumed ? idx + 1 : idx;
+      const uint64_t f = p & kFracMask;
+      const int16_t* a = &ch.pulled[idx * width];
+      const int16_t* b = &ch.pulled[nxt * width];
+      const float left = Lerp(a[0], b[0], f);
+      const float right = width == 2 ? Lerp(a[1], b[1], f) : left;
+      acc[2 * i] += left * ch.gains.left;
+      acc[2 * i + 1] += right * ch.gains.right;
+    }
+    std::copy(&ch.pulled[consumed * width], &ch.pulled[consumed * width] + width, ch.last);
+    ch.position = (frac + step * frames) & kFracMask;
   }
-  std::copy(&ch.pulled[consumed * width], &ch.pulled[consumed * width] + width, ch.last);
-  ch.position = (frac + step * frames) & kFracMask;
   ch.heard += frames;
+  if (ended) {
+    Post({ChannelEvent::Ended, index, ch.generation, 0, 1});
+    Release(ch);
+  }
 }
 
 void ChannelMixer::Mix(int16_t* out, size_t frames, int outputRate) {
@@ -245,7 +266,7 @@ void ChannelMixer::Mix(int16_t* out, size_t frames, int outputRate) {
     Channel& ch = channels_[size_t(i)];
     if (ch.state == ChannelState::Playing && ch.play.sample) MixSampleChannel(i, ch, accumulator_.data(), frames, outputRate);
     else if ((ch.state == ChannelState::Stream || ch.state == ChannelState::Module) && ch.source)
-      MixStreamChannel(ch, accumulator_.data(), frames, outputRate);
+      MixStreamChannel(i, ch, accumulator_.data(), frames, outputRate);
   }
   for (size_t i = 0; i < frames * 2; ++i)
     out[i] = int16_t(std::lrint(std::clamp(accumulator_[i], -32768.0f, 32767.0f)));

@@ -31,13 +31,15 @@ class PcmSource {
  public:
   virtual ~PcmSource() = default;
   virtual size_t Pull(int16_t* out, size_t frames) = 0;
+  // True once the source has nothing more to give: the channel then ends.
+  virtual bool Ended() const { return false; }
 };
 
 struct ChannelEvent {
   enum Kind { PassBegins, Ended } kind = PassBegins;
   int channel = 0;
   uint32_t generation = 0;
-  int sampleId = 0;
+  int sampleId = 0;  // for a music channel: 0
   uint32_t pass = 0;  // the pass that begins, or the passes played when it ended
 };
 
@@ -109,7 +111,7 @@ class ChannelMixer {
   void Post(const ChannelEvent& event);
   static constexpr size_t kMaxEvents = 4096;
   void MixSampleChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate);
-  void MixStreamChannel(Channel& ch, float* acc, size_t frames, int outputRate);
+  void MixStreamChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate);
 
   mutable std::mutex mutex_;
   std::array<Channel, kMixerChannels> channels_;

@@ -24,4 +24,20 @@ int CmdSetVolume(VMState* state);
 int CmdStopSample(VMState* state);
 int CmdWaitSampleEnd(VMState* state);
 
+int CmdCloseMusic(VMState* state);
+int CmdGetPatternPosition(VMState* state);
+int CmdGetSongPosition(VMState* state);
+int CmdIsMusic(VMState* state);
+int CmdIsMusicPlaying(VMState* state);
+int CmdOpenMusic(VMState* state);
+int CmdPauseMusic(VMState* state);
+int CmdPlayMusic(VMState* state);
+int CmdPlaySubsong(VMState* state);
+int CmdResumeMusic(VMState* state);
+int CmdSeekMusic(VMState* state);
+int CmdSetMusicVolume(VMState* state);
+int CmdStopMusic(VMState* state);
+int CmdWaitPatternPosition(VMState* state);
+int CmdWaitSongPosition(VMState* state);
+
 }  // namespace tembrovia

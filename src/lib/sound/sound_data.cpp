@@ -28,7 +28,18 @@ void SoundOutput::Close() {
 }
 
 ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
-  return RegisterObjectList(state, runtime.Data<SoundData>().samples);
+  SoundData& sound = runtime.Data<SoundData>();
+  if (ErrorCode error = RegisterObjectList(state, sound.samples)) return error;
+  return RegisterObjectList(state, sound.music);
+}
+
+void MusicObject::Release(VMState* state) {
+  SoundData& sound = Sound(state);
+  if (sound.playing == this) {
+    sound.output.Mixer().StopChannel(channel, generation);
+    sound.playing = nullptr;
+  }
+  if (sound.paused == this) sound.paused = nullptr;
 }
 
 }  // namespace tembrovia

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "audio/mixer/channel_mixer.h"
+#include "audio/module/module_state.h"
+#include "audio/music/music_source.h"
+#include "audio/sample/audio_stream.h"
 #include "audio/sample/audio_format.h"
 #include "lib/core/object_list.h"
 #include "lib/core/runtime.h"
@@ -19,6 +23,24 @@ struct SampleObject : ObjectRecord {
   int pitch = 0;
   int pan = 128;
   int serial = 0;  // the mixer's name for it, never reused
+};
+
+// A music (#MUSIC): a decoder's stream or a module. At most one plays at a time, and at most
+// one is paused.
+struct MusicObject : ObjectRecord {
+  enum Kind { kStream = 1, kModule = 2 };
+  Kind kind = kStream;
+  std::shared_ptr<audio::AudioStream> stream;
+  std::shared_ptr<audio::ModuleState> module;
+  std::string formatName;
+  int volume = 64;
+  bool seekable = false;
+  // While it plays: its channel and that channel's generation.
+  int channel = -1;
+  uint32_t generation = 0;
+  std::shared_ptr<audio::MusicSource> source;
+  // Stopping or freeing it while it plays or is paused clears the library's references.
+  void Release(VMState* state) override;
 };
 
 class SoundOutput {
@@ -42,6 +64,9 @@ class SoundOutput {
 struct SoundData : LibraryData {
   ObjectList<SampleObject> samples{kTypeSample, ERR_FINDSAMPLE};
   int nextSerial = 1;
+  ObjectList<MusicObject> music{kTypeMusic, ERR_FINDMUSIC};
+  MusicObject* playing = nullptr;
+  MusicObject* paused = nullptr;
   // Declared last: the output stops before the samples it plays are freed.
   SoundOutput output;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio/mixer/channel_mixer.h"
 #include "audio/sample/sample_edit.h"
 
@@ -155,13 +157,45 @@ class Counter final : public PcmSource {
 TEST(ChannelMixerTest, StreamsArePulledAcrossBlocks) {
   ChannelMixer mixer;
   ASSERT_EQ(mixer.StartStream(std::make_shared<Counter>(), 48000, 2, 64), 0);
+  ASSERT_EQ(mixer.StartStream(std::make_shared<Counter>(), 24000, 2, 64), 1);
   std::vector<int16_t> all;
   for (int block = 0; block < 3; ++block) {
     const auto out = Mix(mixer, 5);
     for (size_t i = 0; i < 5; ++i) all.push_back(out[2 * i]);
   }
-  // One frame of delay carries the interpolation across blocks.
-  EXPECT_EQ(all, (std::vector<int16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  // At the output rate: 1, 2, 3 ... as pulled. At half the rate, resampled with the last
+  // frame of a block leading the next: 0, 0.5, 1, 1.5 ... (rounded to even).
+  const std::vector<double> half = {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6, 6.5, 7};
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], int16_t(lrint(double(i + 1) + half[i]))) << i;
+}
+
+class Finite final : public PcmSource {
+ public:
+  size_t Pull(int16_t* out, size_t frames) override {
+    const size_t n = std::min(frames, left_);
+    std::fill(out, out + 2 * frames, int16_t(0));
+    std::fill(out, out + 2 * n, int16_t(7));
+    left_ -= n;
+    return n;
+  }
+  bool Ended() const override { return left_ == 0; }
+
+ private:
+  size_t left_ = 12;
+};
+
+TEST(ChannelMixerTest, AStreamThatEndsFreesItsChannel) {
+  ChannelMixer mixer;
+  ASSERT_EQ(mixer.StartStream(std::make_shared<Finite>(), 48000, 2, 64), 0);
+  const auto first = Mix(mixer, 10);
+  EXPECT_EQ(mixer.State(0), ChannelState::Stream);
+  const auto second = Mix(mixer, 10);
+  EXPECT_EQ(second[2 * 1], 7);
+  EXPECT_EQ(second[2 * 2], 0);
+  EXPECT_EQ(mixer.State(0), ChannelState::Free);
+  const auto events = mixer.TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, ChannelEvent::Ended);
 }
 
 }  // namespace

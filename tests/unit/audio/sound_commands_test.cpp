@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "audio/audio_test_support.h"
+#include "audio/module/module_state.h"
 #include "platform/clock.h"
 #include "support/command_fixture.h"
 
@@ -18,6 +19,13 @@ using audio::testing::TempFolder;
 
 // Headless before anything picks the clock or the output.
 const bool kHeadless = (setenv("TEMBROVIA_HEADLESS", "1", 1), true);
+
+// The first frame with a non-zero value.
+size_t FirstSound(const std::vector<int16_t>& samples) {
+  size_t i = 0;
+  while (i < samples.size() && samples[i] == 0) ++i;
+  return i / 2;
+}
 
 class SoundCommandsTest : public ::testing::Test {
  protected:
@@ -160,6 +168,96 @@ TEST_F(SoundCommandsTest, EditsMixesAndCopies) {
   const auto handle = fx().Call("CreateSample", {kNil, Arg::List({5}), 8000});
   ASSERT_EQ(handle.error, ERR_NONE);
   EXPECT_EQ(fx().Call("GetSampleData", {handle.value(0)}).number(1), 1);
+}
+
+TEST_F(SoundCommandsTest, ModulesPlayAsTheReplayerRendersThem) {
+  const std::string path = "/usr/share/games/tecnoballz/musics/high-score.mod";
+  if (!fs::exists(path)) GTEST_SKIP() << "tecnoballz-data is not installed";
+  const auto is = fx().Call("IsModule", {path});
+  EXPECT_EQ(is.number(0), 1);
+  EXPECT_EQ(is.string(1), "Protracker");
+  EXPECT_EQ(fx().Call("GetSongPosition", {}).number(0), -1);
+  ASSERT_EQ(fx().Call("LoadModule", {1, path}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("PlayModule", {1}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("WaitPatternPosition", {8}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("GetPatternPosition", {}).number(0), 8);
+  EXPECT_EQ(fx().Call("GetSongPosition", {}).number(0), 0);
+  EXPECT_EQ(fx().Call("SeekMusic", {1, 10}).error, ERR_SEEKFORMAT);
+  EXPECT_EQ(fx().Call("PlaySubsong", {99}).error, ERR_WRONGUSAGE);
+  ASSERT_EQ(fx().Call("StopModule", {}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("GetSongPosition", {}).number(0), -1);
+  EXPECT_EQ(fx().Call("PlaySubsong", {0}).error, ERR_WRONGUSAGE);
+  const PcmFile wav = Finish();
+
+  audio::ModuleState module;
+  ASSERT_EQ(module.Build(audio::testing::ReadFileBytes(path)), ERR_NONE);
+  std::vector<int16_t> expected(wav.samples.size());
+  module.Render(expected.data(), expected.size() / 2);
+  ASSERT_GT(wav.samples.size(), 48000u);  // 8 rows are about a second
+  // The capture began when the output opened; the module a little later (each command the
+  // script runs moves the virtual clock on a step).
+  const size_t start = FirstSound(wav.samples) - FirstSound(expected);
+  EXPECT_LT(start, 480u);
+  for (size_t i = 0; i + 2 * start < wav.samples.size(); ++i)
+    ASSERT_EQ(wav.samples[i + 2 * start], expected[i]) << "frame " << i / 2;
+}
+
+TEST_F(SoundCommandsTest, StreamsPauseResumeAndEnd) {
+  if (!audio::testing::ToolAvailable("sox")) GTEST_SKIP() << "sox is not installed";
+  const std::string path = (folder_.Path() / "m.wav").string();
+  ASSERT_TRUE(audio::testing::Run("sox -n -r 48000 -b 16 -c 2 '" + path + "' synth 1 sine 300 sine 500"));
+  PcmFile source;
+  ASSERT_TRUE(audio::testing::ReadPcm16Wav(path, source));
+  const auto is = fx().Call("IsMusic", {path});
+  EXPECT_EQ(is.string(1), "RIFF WAVE");
+  ASSERT_EQ(fx().Call("OpenMusic", {1, path}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("ResumeMusic", {1}).error, ERR_MUSNOTPAUSED);
+  EXPECT_EQ(fx().Call("StopMusic", {}).error, ERR_WRONGUSAGE);
+  ASSERT_EQ(fx().Call("PlayMusic", {1}).error, ERR_NONE);
+  Clock& clock = PlatformClock();
+  clock.WaitUntilUs(clock.PeekUs() + 300000);
+  ASSERT_EQ(fx().Call("PauseMusic", {}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("IsMusicPlaying", {1}).number(0), 0);
+  clock.WaitUntilUs(clock.PeekUs() + 200000);
+  ASSERT_EQ(fx().Call("ResumeMusic", {}).error, ERR_NONE);
+  for (int i = 0; i < 200 && fx().Call("IsMusicPlaying", {1}).number(0) == 1; ++i)
+    clock.WaitUntilUs(clock.PeekUs() + 10000);
+  EXPECT_EQ(fx().Call("IsMusicPlaying", {1}).number(0), 0);
+  EXPECT_EQ(fx().Call("SeekMusic", {1, 1000}).error, ERR_SEEKRANGE);
+  EXPECT_EQ(fx().Call("SeekMusic", {1, 999}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("OpenMusic", {2, path}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("PlayMusic", {2}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("StopMusic", {1}).error, ERR_MUSNOTPLYNG);
+  ASSERT_EQ(fx().Call("PauseMusic", {2}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("CloseMusic", {2}).error, ERR_NONE);
+  EXPECT_EQ(fx().Call("ResumeMusic", {}).error, ERR_WRONGUSAGE);  // the paused music is gone
+  const std::string junk = (folder_.Path() / "junk.bin").string();
+  std::ofstream(junk) << std::string(3000, 'x');
+  EXPECT_EQ(fx().Call("OpenMusic", {3, junk}).error, ERR_UNKNOWNMUSFMT);
+  EXPECT_EQ(fx().Call("IsMusic", {junk}).number(0), 0);
+  const PcmFile wav = Finish();
+
+  // 300 ms of the stream, 200 ms of silence, then the rest of it (each command moves the
+  // virtual clock on a step: a few frames more).
+  const size_t start = FirstSound(wav.samples) - FirstSound(source.samples);
+  const size_t head = 14400, total = source.samples.size() / 2;
+  EXPECT_LT(start, 480u);
+  for (size_t i = 0; i < head; ++i) ASSERT_EQ(wav.samples[2 * (start + i)], source.samples[2 * i]) << i;
+  // The gap: the shift at which the rest of the stream lines up.
+  size_t gap = 9600;
+  auto linesUp = [&](size_t g) {
+    for (size_t i = head; i < head + 1000; ++i)
+      if (2 * (start + i + g) >= wav.samples.size() || wav.samples[2 * (start + i + g)] != source.samples[2 * i]) return false;
+    return true;
+  };
+  while (gap < 9600 + 480 && !linesUp(gap)) ++gap;
+  EXPECT_LT(gap, 9600u + 480u);
+  for (size_t i = head; i < head + gap; ++i) ASSERT_EQ(wav.samples[2 * (start + i)], 0) << i;
+  ASSERT_GE(wav.samples.size() / 2, total + gap + start);
+  for (size_t i = head; i < total; ++i) {
+    ASSERT_EQ(wav.samples[2 * (start + i + gap)], source.samples[2 * i]) << i;
+    ASSERT_EQ(wav.samples[2 * (start + i + gap) + 1], source.samples[2 * i + 1]) << i;
+  }
 }
 
 }  // namespace
