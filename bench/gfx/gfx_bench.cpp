@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "gfx/bitmap/blend.h"
 #include "gfx/bitmap/blit.h"
@@ -63,6 +64,25 @@ void BM_BltAlphaBitmap(benchmark::State& state) {
   EachFrame(state, [&] { BltAlphaBitmap(*src, 0, 0, dst.get(), 0, 0, kW, kH, *alpha); });
 }
 
+// Each blend kernel on its own over the frame, opacities 1..254 (0: plain, 1: SSE2, 2: AVX2).
+void BM_BlendKernel(benchmark::State& state) {
+  const BlendKernels* kernels[] = {&ScalarBlendKernels(), Sse2BlendKernels(), Avx2BlendKernels()};
+  const BlendKernels* k = kernels[state.range(0)];
+  if (!k) {
+    state.SkipWithError("not available on this machine");
+    return;
+  }
+  auto src = Frame(kW, kH, 1), dst = Frame(kW, kH, 2);
+  std::vector<uint8_t> alpha(size_t(kW) * kH);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(1 + i % 254);
+  state.SetLabel(k->name);
+  EachFrame(state, [&] {
+    for (int32_t y = 0; y < kH; ++y) {
+      k->blend_row(dst->Row(y), src->Row(y), alpha.data() + size_t(y) * kW, kW);
+    }
+  });
+}
+
 // Random bits (every mask byte mixed), or a disc: solid runs with mixed edges.
 void BM_BltMask(benchmark::State& state) {
   const bool random_bits = state.range(0) == 0;
@@ -104,6 +124,7 @@ void BM_ScaleNearest(benchmark::State& state) { Scale(state, false); }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BltBitMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BltAlphaBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendKernel)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BltMask)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScaleBilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleNearest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

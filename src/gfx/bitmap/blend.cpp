@@ -20,6 +20,11 @@ void BlendRowScalar(uint32_t* dst, const uint32_t* src, const uint8_t* alpha, in
 // wanted and d + ((s - d) * a >> 8) lies in 0..255, so the low byte of d + (product >> 8,
 // logical) is exact.
 
+// Whether any byte of v is 0 (the classic bit trick); with ~v: whether any is 0xFF.
+constexpr bool HasZeroByte(uint64_t v) {
+  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
 __m128i BlendHalf128(__m128i s16, __m128i d16, __m128i a16) {
   const __m128i product = _mm_mullo_epi16(_mm_sub_epi16(s16, d16), a16);
   return _mm_and_si128(_mm_add_epi16(d16, _mm_srli_epi16(product, 8)), _mm_set1_epi16(0xFF));
@@ -48,10 +53,13 @@ void BlendRowSse2(uint32_t* dst, const uint32_t* src, const uint8_t* alpha, int3
     const __m128i hi = BlendHalf128(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
                                     _mm_unpackhi_epi8(a, zero));
     __m128i r = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
-    const __m128i full = _mm_cmpeq_epi32(a, ones);
-    const __m128i none = _mm_cmpeq_epi32(a, zero);
-    r = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, r));
-    r = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, r));
+    constexpr uint64_t kHigh = 0xFFFFFFFF00000000ull;  // four bytes that are neither
+    if (HasZeroByte(kHigh | a4) || HasZeroByte(kHigh | uint32_t(~a4))) {
+      const __m128i full = _mm_cmpeq_epi32(a, ones);
+      const __m128i none = _mm_cmpeq_epi32(a, zero);
+      r = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, r));
+      r = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, r));
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
   }
   BlendRowScalar(dst + i, src + i, alpha + i, count - i);
@@ -61,11 +69,6 @@ __attribute__((target("avx2"))) __m256i BlendHalf256(__m256i s16, __m256i d16, _
   const __m256i product = _mm256_mullo_epi16(_mm256_sub_epi16(s16, d16), a16);
   return _mm256_and_si256(_mm256_add_epi16(d16, _mm256_srli_epi16(product, 8)),
                           _mm256_set1_epi16(0xFF));
-}
-
-// Whether any byte of v is 0 (the classic bit trick); with ~v: whether any is 0xFF.
-constexpr bool HasZeroByte(uint64_t v) {
-  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
 }
 
 __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* dst, const uint32_t* src,
