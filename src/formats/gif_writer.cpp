@@ -1,7 +1,9 @@
 // GIF writing: the picture is reduced to at most "colors" colours by the colour quantiser and
-// written as one image with a local colour table. The last table entry is kept for the
-// transparent index named in the graphic control extension: no colour of the picture maps to
-// it, and its colour occurs nowhere else in the table.
+// written as one image with a local colour table. A picture with a mask or an alpha channel
+// keeps the last table entry for the transparent index named in the graphic control
+// extension: no visible pixel maps to it, and its colour occurs nowhere else in the table. A
+// picture without transparency uses every entry and leaves the transparency flag off, so no
+// real colour ever turns transparent.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -53,7 +55,7 @@ ErrorCode WriteGif(const ExportedPicture& picture, const SaveSettings& settings,
     std::vector<uint8_t> indices(count);
     gfx::QuantizeResult quantized;
     const gfx::QuantizeSource source{rgb.data(), picture.width, picture.height, picture.width};
-    const gfx::QuantizeRequest request{colours - 1, key, settings.dither};
+    const gfx::QuantizeRequest request{key >= 0 ? colours - 1 : colours, key, settings.dither};
     if (ErrorCode error = gfx::QuantizeColors(source, request, indices.data(), quantized)) return error;
     if (quantized.transparentIndex >= 0) {
       for (uint8_t& index : indices) {
@@ -63,7 +65,9 @@ ErrorCode WriteGif(const ExportedPicture& picture, const SaveSettings& settings,
 
     std::vector<uint32_t> table(size_t{1} << bits, 0xFFFFFF);
     std::copy_n(quantized.palette.begin(), quantized.colours, table.begin());
-    table[transparentIndex] = UniqueKeyColour(table.data(), static_cast<int>(table.size()), transparentIndex);
+    if (key >= 0) {
+      table[transparentIndex] = UniqueKeyColour(table.data(), static_cast<int>(table.size()), transparentIndex);
+    }
 
     out.clear();
     out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
@@ -73,7 +77,8 @@ ErrorCode WriteGif(const ExportedPicture& picture, const SaveSettings& settings,
     const size_t globalTable = out.size();
     out.resize(globalTable + 768, 0);
     std::memcpy(out.data() + globalTable, "Amiga rules!", 12);
-    out.insert(out.end(), {0x21, 0xF9, 0x04, 0x05, 0, 0, static_cast<uint8_t>(transparentIndex), 0});
+    const uint8_t controlFlags = key >= 0 ? 0x05 : 0x04;  // disposal 1, transparency on or off
+    out.insert(out.end(), {0x21, 0xF9, 0x04, controlFlags, 0, 0, static_cast<uint8_t>(transparentIndex), 0});
     out.insert(out.end(), {0x21, 0xFF, 0x0B});
     out.insert(out.end(), {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'});
     out.insert(out.end(), {0x03, 0x01, 0x00, 0x00, 0x00});

@@ -70,6 +70,8 @@ int ReadHeader(Decompressor* d, const uint8_t* data, size_t size) {
   if (setjmp(d->error.jump)) return 1;
   jpeg_create_decompress(&d->info);
   d->created = true;
+  // Progressive files keep every coefficient in memory: bound what a header can ask for.
+  d->info.mem->max_memory_to_use = 512L << 20;
   jpeg_mem_src(&d->info, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&d->info, JPEG_APP0 + 14, 256);
   jpeg_read_header(&d->info, TRUE);

@@ -27,11 +27,11 @@ inline std::string IffChunk(const std::string& id, const std::string& data) {
 
 struct IlbmSpec {
   uint32_t width = 8, height = 2, planes = 2, masking = 0, compression = 0, transparent = 0;
-  std::vector<uint32_t> cmap;
+  std::vector<uint32_t> cmap = {};
   int64_t camg = -1;
-  std::vector<uint32_t> values;  // one plane value per pixel (width * height)
-  std::string body;              // used as it is when not empty
-  std::string extraChunks;       // put before BODY
+  std::vector<uint32_t> values = {};  // one plane value per pixel (width * height)
+  std::string body = {};         // used as it is when not empty
+  std::string extraChunks = {};  // put before BODY
 };
 
 // Rows of planes, uncompressed, from the pixel values.

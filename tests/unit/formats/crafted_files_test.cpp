@@ -85,11 +85,7 @@ TEST(ByteRun1, PackingRoundTripsAndUsesReplicateRuns) {
 }
 
 TEST(IlbmReader, ExtraHalfBriteHalvesTheFirst32Entries) {
-  IlbmSpec spec;
-  spec.planes = 6;
-  spec.width = 3;
-  spec.height = 1;
-  spec.camg = 0x80;
+  IlbmSpec spec{.width = 3, .height = 1, .planes = 6, .camg = 0x80};
   for (uint32_t i = 0; i < 32; ++i) spec.cmap.push_back(0x10 * i + 0x0F0F01 * (i & 3) + 0x8000);
   spec.cmap[1] = 0xFF8043;
   spec.values = {33, 1, 63};
@@ -101,12 +97,7 @@ TEST(IlbmReader, ExtraHalfBriteHalvesTheFirst32Entries) {
 }
 
 TEST(IlbmReader, HamSetsOneComponentAndKeepsTheOthers) {
-  IlbmSpec spec;
-  spec.planes = 6;
-  spec.width = 5;
-  spec.height = 2;
-  spec.camg = 0x800;
-  spec.cmap.assign(16, 0);
+  IlbmSpec spec{.width = 5, .height = 2, .planes = 6, .cmap = std::vector<uint32_t>(16, 0), .camg = 0x800};
   spec.cmap[3] = 0x123456;
   // $2F: red $F0 from black; $13: blue $30; $03: entry 3; $35: green $50; second row $1A.
   spec.values = {0x2F, 0x13, 0x03, 0x35, 0x2F, 0x1A, 0, 0, 0, 0};
@@ -129,16 +120,10 @@ TEST(IlbmReader, HamSetsOneComponentAndKeepsTheOthers) {
 }
 
 TEST(IlbmReader, TransparentColourBecomesAUniqueKey) {
-  IlbmSpec spec;
-  spec.planes = 2;
-  spec.width = 4;
-  spec.height = 1;
-  spec.masking = 2;
-  spec.transparent = 2;
-  spec.cmap = {0xA8A8A8, 0x102030, 0x102030, 0xA8A8B7};
-  spec.values = {0, 1, 2, 3};
   // An odd-sized chunk with its pad byte before the body.
-  spec.extraChunks = testing::IffChunk("ANNO", "abc");
+  const IlbmSpec spec{.width = 4, .height = 1, .planes = 2, .masking = 2, .transparent = 2,
+                      .cmap = {0xA8A8A8, 0x102030, 0x102030, 0xA8A8B7}, .values = {0, 1, 2, 3},
+                      .extraChunks = testing::IffChunk("ANNO", "abc")};
   LoadedPicture picture;
   ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture, true), ERR_NONE);
   EXPECT_EQ(picture.keyColour, 0xA8A8C6);  // $A8A8A8 and $A8A8B7 are taken
@@ -151,15 +136,9 @@ TEST(IlbmReader, TransparentColourBecomesAUniqueKey) {
 }
 
 TEST(IlbmReader, PackedBodyWithMaskPlane) {
-  IlbmSpec spec;
-  spec.planes = 1;
-  spec.width = 16;
-  spec.height = 2;
-  spec.masking = 1;
-  spec.compression = 1;
-  spec.cmap = {0x000000, 0xFFFFFF};
   // Row: plane 0 then the mask plane, two bytes each.
-  spec.body = std::string("\xFF\xF0\x01\xAA\x55\xFF\x0F\xFF\xFF", 9);
+  const IlbmSpec spec{.width = 16, .height = 2, .planes = 1, .masking = 1, .compression = 1,
+                      .cmap = {0x000000, 0xFFFFFF}, .body = std::string("\xFF\xF0\x01\xAA\x55\xFF\x0F\xFF\xFF", 9)};
   LoadedPicture picture;
   ASSERT_EQ(LoadBytes(testing::MakeIlbm(spec), picture), ERR_NONE);
   for (int x = 0; x < 16; ++x) {

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <set>
 
 #include "files/file_namespace.h"
 #include "files/file_stream.h"
+#include "formats/gif_decoder.h"
 #include "formats/picture_io.h"
 #include "picture_fixtures.h"
 
@@ -128,6 +130,7 @@ TEST(IlbmWriter, HeaderAndSizesAsStored) {
 struct GifParts {
   int tableEntries = 0;
   int transparentIndex = -1;
+  bool transparencyOn = false;
   std::vector<uint32_t> table;
 };
 
@@ -136,6 +139,7 @@ GifParts ParseOurGif(const std::vector<uint8_t>& gif) {
   size_t p = 13 + 768;
   EXPECT_EQ(gif[p], 0x21);
   EXPECT_EQ(gif[p + 1], 0xF9);
+  parts.transparencyOn = (gif[p + 3] & 1) != 0;
   parts.transparentIndex = gif[p + 6];
   p += 8 + 19;  // graphic control and application extensions
   EXPECT_EQ(gif[p], 0x2C);
@@ -146,7 +150,7 @@ GifParts ParseOurGif(const std::vector<uint8_t>& gif) {
   return parts;
 }
 
-TEST(GifWriter, SixteenColoursKeepTheLastEntryForTransparency) {
+TEST(GifWriter, SixteenColoursWriteASixteenEntryTable) {
   testing::TempFolder folder;
   const RgbPicture source = testing::PalettePicture(40, 30, 20);
   ExportedPicture picture{30, 20, {}, false, false};
@@ -158,19 +162,40 @@ TEST(GifWriter, SixteenColoursKeepTheLastEntryForTransparency) {
   const GifParts parts = ParseOurGif(gif);
   EXPECT_EQ(parts.tableEntries, 16);
   EXPECT_EQ(parts.transparentIndex, 15);
+  EXPECT_FALSE(parts.transparencyOn);  // no real colour may turn transparent
   EXPECT_EQ(std::memcmp(gif.data() + 13, "Amiga rules!", 12), 0);
-  for (int i = 0; i < 15; ++i) EXPECT_NE(parts.table[i], parts.table[15]) << i;
-
-  // No pixel takes the transparent index: the tool's pixels never show the entry's colour.
   testing::WriteFileBytes(folder / "a.gif", std::string(gif.begin(), gif.end()));
   RgbPicture back;
   ASSERT_TRUE(testing::ToolPicture("giftopnm " + (folder / "a.gif"), back));
-  for (uint32_t p : back.pixels) EXPECT_NE(p, parts.table[15]);
+  EXPECT_EQ(std::set<uint32_t>(back.pixels.begin(), back.pixels.end()).size(), 16u);
   LoadedPicture ours;
   LoadOptions withKey;
   withKey.transparency = true;
   ASSERT_EQ(LoadPicture(folder / "a.gif", withKey, ours), ERR_NONE);
-  EXPECT_EQ(ours.keyColour, static_cast<int64_t>(parts.table[15]));
+  EXPECT_EQ(ours.keyColour, -1);
+  EXPECT_EQ(testing::MaxChannelDifference(testing::FromLoaded(ours), back), 0);
+}
+
+TEST(GifWriter, TransparentEntryIsUniqueAndUnusedByVisiblePixels) {
+  const RgbPicture source = testing::PalettePicture(40, 30, 20);
+  ExportedPicture picture{30, 20, {}, false, true};
+  for (size_t i = 0; i < source.pixels.size(); ++i) {
+    // Invisible pixels carry the transparent colour, which visible pixels use as well.
+    picture.argb.push_back(i % 7 == 0 ? 0x00000000u : 0xFF000000u | source.pixels[i]);
+  }
+  picture.argb[1] = 0xFFA8A8A8;  // the first candidate key is a real colour here
+  SaveSettings settings;
+  settings.colours = 16;
+  std::vector<uint8_t> gif;
+  ASSERT_EQ(WriteGif(picture, settings, gif), ERR_NONE);
+  const GifParts parts = ParseOurGif(gif);
+  EXPECT_TRUE(parts.transparencyOn);
+  EXPECT_EQ(parts.transparentIndex, 15);
+  for (int i = 0; i < 15; ++i) EXPECT_NE(parts.table[i], parts.table[15]) << i;
+  GifImage image;
+  ASSERT_EQ(DecodeGif(gif.data(), gif.size(), 1, image), ERR_NONE);
+  const std::vector<uint8_t>& indices = image.frames[0].indices;
+  for (size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i] == 15, i % 7 == 0) << i;
 }
 
 TEST(GifWriter, MaskedPixelsBecomeTransparentForTheTools) {
