@@ -166,6 +166,10 @@ def main():
     snapshots = expected_snapshots(case)
     if snapshots:
         environment["TEMBROVIA_SNAPSHOT"] = os.path.join(work, "snapshot.png")
+    # capture.sh: checks the mixed sound output (TEMBROVIA_AUDIO_CAPTURE) after the run.
+    capture_check = os.path.join(case, "capture.sh")
+    if os.path.exists(capture_check):
+        environment["TEMBROVIA_AUDIO_CAPTURE"] = os.path.join(work, "capture.wav")
     try:
         result = subprocess.run([program] + arguments, cwd=work, env=environment,
                                 capture_output=True, timeout=120)
@@ -214,6 +218,14 @@ def main():
 
     for name, expected_file in snapshots:
         ok = compare_snapshot(case, expected_file, os.path.join(work, name + ".png")) and ok
+
+    # The capture check runs in the work folder with the capture file and the case folder
+    # as its arguments; what it prints must equal capture.txt.
+    if os.path.exists(capture_check):
+        checked = subprocess.run(["sh", capture_check, os.path.join(work, "capture.wav"), case],
+                                 cwd=work, capture_output=True)
+        ok = compare("capture check", read(os.path.join(case, "capture.txt")),
+                     checked.stdout.decode("latin-1")) and ok
 
     if not ok:
         sys.stderr.write("player's standard error:\n" + result.stderr.decode("latin-1"))
