@@ -8,6 +8,7 @@
 #include "app/options/command_line.h"
 #include "app/options/usage.h"
 #include "app/run_player.h"
+#include "platform/platform_windows.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -15,5 +16,8 @@ int main(int argc, char** argv) {
     std::fputs(text->c_str(), stdout);
     return 0;
   }
-  return tembrovia::RunPlayer(tembrovia::JoinArguments(arguments));
+  const int status = tembrovia::RunPlayer(tembrovia::JoinArguments(arguments));
+  // The windows go and the screen mode comes back before the process ends.
+  tembrovia::StopPlatformWindows();
+  return status;
 }

@@ -143,10 +143,11 @@ SdlWindowSystem::SdlWindowSystem(uint32_t wakeEventType) : wakeEventType_(wakeEv
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
-  calls_.Call([this] {
+  // Nobody calls in any more: the windows go directly.
+  {
     std::lock_guard lock(windowsMutex_);
     windows_.clear();
-  });
+  }
   SDL_ShowCursor(SDL_ENABLE);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -221,6 +222,7 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out.kind = WindowEventKind::kCloseRequest; break;
         case SDL_WINDOWEVENT_MOVED:
+          MeasureFrame(*window);
           out.kind = WindowEventKind::kMoved;
           out.x = e.window.data1;
           out.y = e.window.data2;
@@ -248,6 +250,7 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
           out.kind = WindowEventKind::kRestored;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
+          MeasureFrame(*window);
           window->repaint = true;
           renderPending_.store(true);
           out.kind = WindowEventKind::kExposed;
@@ -374,13 +377,7 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
       SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
       if ((spec.flags & kWindowNoActivate) == 0) SDL_RaiseWindow(created->window);
     }
-    // The frame of a window with a border, once the window manager has put one around it.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if ((spec.flags & (kWindowBorderless | kWindowFullScreen | kWindowFakeFullScreen)) == 0 &&
-        SDL_GetWindowBordersSize(created->window, &top, &left, &bottom, &right) == 0 &&
-        (top | left | bottom | right) != 0) {
-      measuredFrame_ = FrameExtents{left, top, right, bottom};
-    }
+    MeasureFrame(*created);
     created->repaint = true;
     renderPending_.store(true);
     return handle;
@@ -484,9 +481,27 @@ bool SdlWindowSystem::GetWindowInfo(WindowHandle window, WindowInfo& info) {
 
 FrameExtents SdlWindowSystem::FrameFor(uint32_t flags) {
   if (flags & (kWindowBorderless | kWindowFullScreen | kWindowFakeFullScreen)) return {};
-  // Measured from the last framed window; before one exists, none (a desktop without window
-  // manager has no frames either).
-  return calls_.Call([this] { return measuredFrame_.value_or(FrameExtents{}); });
+  // Measured from a framed window once the window manager has framed one; before that none
+  // (a desktop without window manager has no frames either).
+  return calls_.Call([this] {
+    for (auto& entry : windows_) {
+      if (measuredFrame_) break;
+      MeasureFrame(*entry.second);
+    }
+    return measuredFrame_.value_or(FrameExtents{});
+  });
+}
+
+void SdlWindowSystem::MeasureFrame(Window& window) {
+  if (measuredFrame_ ||
+      (window.flags & (kWindowBorderless | kWindowFullScreen | kWindowFakeFullScreen)) != 0) {
+    return;
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window.window, &top, &left, &bottom, &right) == 0 &&
+      (top | left | bottom | right) != 0) {
+    measuredFrame_ = FrameExtents{left, top, right, bottom};
+  }
 }
 
 bool SdlWindowSystem::Present(WindowHandle handle, const PresentRequest& request) {

@@ -74,6 +74,8 @@ class SdlWindowSystem final : public WindowSystemBase {
   void RenderPending();
   void Render(Window& window);
   void MarkShown(Window& window, uint64_t serial);
+  // Takes the frame extents from a framed window once the window manager has framed it.
+  void MeasureFrame(Window& window);
 
   const uint32_t wakeEventType_;
   std::atomic<bool> wakePending_{false};
