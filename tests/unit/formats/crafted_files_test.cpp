@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <zlib.h>
+
 #include "crafted_files.h"
 #include "files/file_stream.h"
 #include "formats/byte_run1.h"
@@ -319,6 +321,44 @@ TEST(JpegReader, CorruptAndTruncatedFilesFailWithoutEndingTheProcess) {
   EXPECT_EQ(LoadBytes(header + "garbage that is no marker", picture), ERR_IMAGEERROR);
   EXPECT_EQ(LoadBytes(header, picture), ERR_IMAGEERROR);
   EXPECT_EQ(picture.pixels, nullptr);
+}
+
+// A valid PNG signature and header chunk claiming the given size, then nothing.
+std::string PngHeader(uint32_t width, uint32_t height) {
+  std::string chunk = "IHDR";
+  testing::BE(chunk, width, 4);
+  testing::BE(chunk, height, 4);
+  chunk += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string file("\x89PNG\r\n\x1A\n", 8);
+  testing::BE(file, 13, 4);
+  file += chunk;
+  testing::BE(file, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))), 4);
+  return file;
+}
+
+TEST(PngReader, SizesBeyondTheCapAreRefused) {
+  LoadedPicture picture;
+  for (auto [width, height] : {std::pair<uint32_t, uint32_t>{20000, 10}, {10, 16385}, {16384, 16384}}) {
+    EXPECT_EQ(LoadBytes(PngHeader(width, height), picture), ERR_IMAGEERROR) << width << "x" << height;
+    EXPECT_EQ(picture.pixels, nullptr);
+  }
+  // Within the cap the same header fails only for the missing image data.
+  EXPECT_EQ(LoadBytes(PngHeader(30, 20), picture), ERR_IMAGEERROR);
+}
+
+TEST(JpegReader, SizesBeyondTheCapAreRefused) {
+  ExportedPicture small{8, 8, std::vector<uint32_t>(64, 0xFF808080u), false, false};
+  std::vector<uint8_t> jpeg;
+  ASSERT_EQ(WriteJpeg(small, {}, jpeg), ERR_NONE);
+  std::string bytes(jpeg.begin(), jpeg.end());
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(bytes, picture), ERR_NONE);
+  const size_t sof = bytes.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  bytes[sof + 5] = bytes[sof + 6] = bytes[sof + 7] = bytes[sof + 8] = '\x7F';  // 32639 x 32639
+  LoadedPicture huge;
+  EXPECT_EQ(LoadBytes(bytes, huge), ERR_IMAGEERROR);
+  EXPECT_EQ(huge.pixels, nullptr);
 }
 
 TEST(PngReader, CorruptFilesFail) {
