@@ -208,6 +208,31 @@ TEST(BlitTest, ReadPixelMasksTheTopByte) {
   EXPECT_EQ(ReadPixel(*src, 0, -1), 0u);
 }
 
+// Rows of 40000 pixels: offsets and byte counts past 32767 and 2^17 bytes.
+TEST(BlitTest, WidePictures) {
+  constexpr int32_t kW = 40000;
+  auto src = Filled(kW, 2, 0x00FF00);
+  src->At(kW - 1, 1) = 0x123456;
+  auto dst = Filled(kW, 2, 0);
+  BltBitMap(*src, 1, 0, dst.get(), 0, 0, kW, 2);
+  EXPECT_EQ(dst->At(kW - 2, 1), 0x123456u);
+  EXPECT_EQ(dst->At(kW - 1, 1), 0u);  // cut at the source's edge
+  std::unique_ptr<MaskPlane> mask;
+  ASSERT_EQ(CreateMaskPlane(kW, 2, true, mask), ERR_NONE);
+  mask->Set(kW - 1, 1, true);
+  auto masked = Filled(kW, 2, 0);
+  BltMask(*src, 0, 0, masked.get(), 0, 0, kW, 2, *mask);
+  EXPECT_EQ(masked->At(kW - 1, 1), 0x123456u);
+  EXPECT_EQ(masked->At(kW - 2, 1), 0u);
+  std::unique_ptr<AlphaPlane> alpha;
+  ASSERT_EQ(CreateAlphaPlane(kW, 2, true, alpha), ERR_NONE);
+  alpha->Row(1)[kW - 1] = 128;
+  auto blended = Filled(kW, 2, 0);
+  BltAlphaBitmap(*src, 0, 0, blended.get(), 0, 0, kW, 2, *alpha);
+  EXPECT_EQ(blended->At(kW - 1, 1), 0x091A2Bu);
+  EXPECT_EQ(blended->At(kW - 2, 1), 0u);
+}
+
 TEST(BlitTest, OtherPixelSizesAreLeftAlone) {
   auto src = Filled(2, 1, 5);
   auto dst = Filled(2, 1, 0);
