@@ -592,20 +592,22 @@ void SdlWindowSystem::Render(Window& window) {
         window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
                                            SDL_TEXTUREACCESS_STREAMING, window.stagingWidth,
                                            window.stagingHeight);
-        window.textureWidth = window.stagingWidth;
-        window.textureHeight = window.stagingHeight;
+        // Without a texture (the renderer's size limit, memory) the window shows its margin
+        // colour, and the next present tries again.
+        window.textureWidth = window.texture ? window.stagingWidth : 0;
+        window.textureHeight = window.texture ? window.stagingHeight : 0;
         window.allDirty = true;
       }
       const PixelRect whole{0, 0, window.stagingWidth, window.stagingHeight};
       if (window.allDirty) window.dirty.assign(1, whole);
-      for (const PixelRect& rect : window.dirty) {
+      for (const PixelRect& rect : window.texture ? window.dirty : std::vector<PixelRect>{}) {
         const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
         SDL_UpdateTexture(window.texture, &area,
                           &window.staging[static_cast<size_t>(rect.y) * window.stagingWidth + rect.x],
                           window.stagingWidth * static_cast<int>(sizeof(uint32_t)));
       }
       window.dirty.clear();
-      window.allDirty = false;
+      window.allDirty = window.texture == nullptr;
     }
     destination = window.destination;
     margin = window.margin;
