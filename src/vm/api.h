@@ -58,7 +58,12 @@ constexpr int UpvalueIndex(int i) { return kGlobalsIndex - i; }
 
 // Hooks.
 enum HookEventKind : int { HookCall = 0, HookReturn = 1, HookLine = 2, HookCount = 3, HookTailReturn = 4 };
-enum HookMask : int { HookMaskCall = 1, HookMaskReturn = 2, HookMaskLine = 4, HookMaskCount = 8 };
+// HookMaskPosted, given with HookMaskLine, makes the line hook wait for work: it runs (as a
+// line event) only before the next instruction after PostHookWork, and the loop pays
+// nothing for it until then.
+enum HookMask : int {
+  HookMaskCall = 1, HookMaskReturn = 2, HookMaskLine = 4, HookMaskCount = 8, HookMaskPosted = 16
+};
 
 struct HookEvent {
   HookEventKind kind = HookLine;
@@ -284,6 +289,9 @@ int GetSubroutineDepth(VMState* state);
 
 // ---- hooks and debug information --------------------------------------------------------
 void SetHook(VMState* state, HookFunction hook, int mask, int count);
+// Asks a hook installed with HookMaskPosted to run before the next instruction. Safe from
+// any thread and from a signal handler while the state exists.
+void PostHookWork(VMState* state);
 HookFunction GetHook(VMState* state);
 int GetHookMask(VMState* state);
 // Fills info.frameIndex for the frame `level` levels below the running one (0 = running);

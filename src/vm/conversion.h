@@ -28,7 +28,9 @@ inline bool ValueToNumber(const Value& v, double* result) {
   return v.tag == TagString && StringValueToNumber(v, result);
 }
 
-// "%.14g".
+// A number as text, byte for byte what snprintf's "%.14g" gives.
+constexpr size_t kNumberTextSize = 32;
+size_t FormatNumberTo(char* buffer, double n);  // buffer of kNumberTextSize; returns the length
 std::string FormatNumber(double n);
 
 // Replaces a number or nil by its string; false for any other type.

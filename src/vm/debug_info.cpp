@@ -41,6 +41,8 @@ void SetHook(VMState* L, HookFunction hook, int mask, int count) {
   UpdateTrap(L);
 }
 
+void PostHookWork(VMState* L) { L->trap.fetch_or(kTrapPosted, std::memory_order_relaxed); }
+
 HookFunction GetHook(VMState* L) { return L->hook; }
 int GetHookMask(VMState* L) { return L->hookMask; }
 

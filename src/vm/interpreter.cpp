@@ -135,7 +135,7 @@ Value* Execute(VMState* L) {
 #define RKC() (GetC(i) < kRkConstantBase ? base + GetC(i) : k + (GetC(i) - kRkConstantBase))
 #define DISPATCH()                                 \
   do {                                             \
-    if (UNLIKELY(L->trap)) goto trap;              \
+    if (UNLIKELY(L->trap.load(std::memory_order_relaxed))) goto trap; \
     i = *pc++;                                     \
     ra = RA();                                     \
     goto *kDispatch[GetOp(i)];                     \
@@ -152,12 +152,22 @@ enter_frame:
   pc = ci->savedpc;
   DISPATCH();
 
-trap:
-  if (UNLIKELY(L->trap & kTrapStop)) {
+trap: {
+  uint8_t trapped = L->trap.load(std::memory_order_relaxed);
+  if (UNLIKELY(trapped & kTrapStop)) {
     ci->savedpc = pc;
     goto abandon;
   }
-  if (LIKELY(L->trap == kTrapLineHook)) {
+  if ((trapped & kTrapPosted) && L->allowHook) {
+    L->trap.fetch_and(static_cast<uint8_t>(~kTrapPosted), std::memory_order_relaxed);
+    if (L->hookMask & HookMaskPosted) {
+      ci->savedpc = pc;
+      FireLineHook(L, lineinfo != nullptr ? lineinfo[pc - p->code] : 0);
+      RELOAD_BASE();
+    }
+    trapped = L->trap.load(std::memory_order_relaxed);
+  }
+  if (LIKELY(trapped == kTrapLineHook)) {
     // The line hook alone, inline: it fires at the first instruction, on a backward jump
     // and when the line changes.
     int npc = static_cast<int>(pc - p->code);
@@ -168,7 +178,7 @@ trap:
       FireLineHook(L, lineinfo != nullptr ? lineinfo[npc] : 0);
       RELOAD_BASE();
     }
-  } else if (L->hookMask & (HookMaskLine | HookMaskCount)) {
+  } else if (trapped & (kTrapLineHook | kTrapOtherHooks)) {
     ci->savedpc = pc;
     TraceInstruction(L, static_cast<int>(pc - p->code));
     RELOAD_BASE();
@@ -176,6 +186,7 @@ trap:
   i = *pc++;
   ra = RA();
   goto *kDispatch[GetOp(i)];
+}
 
 op_MOVE:
   *ra = base[GetB(i)];

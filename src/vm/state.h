@@ -3,6 +3,7 @@
 // subroutine return stack, last error, error context).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,7 +112,9 @@ struct VMState : Collectable {
   uint8_t hookMask;
   uint8_t allowHook;
   uint8_t hookInit;
-  uint8_t trap;  // non-zero when the loop must look at the stop flag or the hooks
+  // Non-zero when the loop must look at the stop flag, the hooks or posted work. Other
+  // threads set kTrapPosted, so every change is an atomic operation on single bits.
+  std::atomic<uint8_t> trap;
   int32_t baseHookCount;
   int32_t hookCount;
   HookFunction hook;
@@ -128,16 +131,23 @@ inline VMHost& Host(VMState* L) { return L->g->host ? *L->g->host : VMHost::Defa
 constexpr uint8_t kTrapStop = 1;
 constexpr uint8_t kTrapLineHook = 2;   // the line hook alone, tracing initialised
 constexpr uint8_t kTrapOtherHooks = 4; // count hooks, or the line hook's first check
+constexpr uint8_t kTrapPosted = 8;     // PostHookWork: a posted-work hook has something to do
 
-// Recomputes the trap byte after the stop flag, the hook mask or the tracing state changed.
+// Recomputes the trap byte after the stop flag, the hook mask or the tracing state changed;
+// posted work stays pending.
 inline void UpdateTrap(VMState* L) {
-  uint8_t trap = L->g->stopFlag ? kTrapStop : 0;
-  if (L->hookMask == HookMaskLine && L->hookInit) {
-    trap |= kTrapLineHook;
+  uint8_t bits = L->g->stopFlag ? kTrapStop : 0;
+  if (L->hookMask & HookMaskPosted) {
+    // A hook for posted work costs nothing until work is posted.
+  } else if (L->hookMask == HookMaskLine && L->hookInit) {
+    bits |= kTrapLineHook;
   } else if (L->hookMask & (HookMaskLine | HookMaskCount)) {
-    trap |= kTrapOtherHooks;
+    bits |= kTrapOtherHooks;
   }
-  L->trap = trap;
+  uint8_t old = L->trap.load(std::memory_order_relaxed);
+  while (!L->trap.compare_exchange_weak(old, static_cast<uint8_t>((old & kTrapPosted) | bits),
+                                        std::memory_order_relaxed)) {
+  }
 }
 
 inline Closure* FrameClosure(const CallFrame* ci) { return AsClosure(ci->base[-1]); }

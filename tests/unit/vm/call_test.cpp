@@ -1,7 +1,11 @@
 // Calls between script and native code: the return convention, command errors with
 // exit-on-error and the script error handler, callbacks, protected calls, the error context
 // and names, hooks and the call trace.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vm/opcodes.h"
 #include "vm_fixture.h"
@@ -233,6 +237,47 @@ TEST_F(CallTest, AHookThatSetsTheStopFlagEndsTheScript) {
   }, HookMaskLine, 0);
   ASSERT_EQ(Run("loop: jump loop\nreturn r0, 1"), ERR_NONE);
   EXPECT_TRUE(GetStopFlag(L));
+}
+
+// A hook for posted work (the player's quit check) runs only after PostHookWork: never on
+// its own, once before the next instruction after a post from another thread, which stops a
+// tight loop at once.
+struct PostedWork {
+  static inline std::atomic<bool> quit{false};
+  static inline std::vector<int> lines;
+  static ErrorCode Hook(VMState* L, const HookEvent& e) {
+    lines.push_back(e.currentLine);
+    if (quit.load()) SetStopFlag(L);
+    return ERR_NONE;
+  }
+};
+
+TEST_F(CallTest, APostedWorkHookRunsOnlyWhenWorkIsPosted) {
+  PostedWork::lines.clear();
+  PostedWork::quit = false;
+  SetHook(L, PostedWork::Hook, HookMaskLine | HookMaskPosted, 0);
+  const char* kLines = ".line 1\nloadconst r0, 1\n.line 2\nloadconst r1, 2\n.line 3\nreturn r0, 3";
+  ASSERT_EQ(Run(kLines), ERR_NONE);
+  EXPECT_TRUE(PostedWork::lines.empty()) << "nothing posted, nothing run";
+
+  // Work posted before the run: the hook runs once, at the first instruction, as line 1.
+  PostHookWork(L);
+  ASSERT_EQ(Run(kLines), ERR_NONE);
+  EXPECT_EQ(PostedWork::lines, std::vector<int>{1});
+  EXPECT_EQ(ToNumber(L, 2), 2) << "the script ran on";
+
+  // A quit request posted from another thread stops an endless loop.
+  PostedWork::lines.clear();
+  std::thread poster([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PostedWork::quit = true;
+    PostHookWork(L);
+  });
+  ErrorCode status = Run(".line 7\nloop: jump loop\nreturn r0, 1");
+  poster.join();
+  EXPECT_EQ(status, ERR_NONE);
+  EXPECT_TRUE(GetStopFlag(L));
+  EXPECT_EQ(PostedWork::lines, std::vector<int>{7}) << "one run of the hook ended the loop";
 }
 
 TEST_F(CallTest, AHookErrorIsRaisedAtTheInstruction) {

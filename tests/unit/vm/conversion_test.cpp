@@ -2,6 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "vm/api.h"
@@ -38,6 +46,54 @@ TEST(StringConversion, NumbersPrintWithFourteenDigits) {
   EXPECT_EQ(FormatNumber(0.1), "0.1");
   EXPECT_EQ(FormatNumber(100), "100");
   EXPECT_EQ(FormatNumber(1.0 / 3), "0.33333333333333");
+}
+
+// The number formatter against the C library's "%.14g" on a few million doubles: random bit
+// patterns (subnormals, infinities and NaNs among them), integers of every size, short
+// decimals, powers of ten and their neighbours, and values next to the halfway points of the
+// 14th digit.
+TEST(StringConversion, FormattingMatchesSnprintf) {
+  std::vector<double> values = {0.0, -0.0, 1e14, -1e14, 99999999999999.0, 1e15, 0.1, 100,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(), 9007199254740993.0, 0.5, -2.5};
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 1000000; ++i) values.push_back(std::bit_cast<double>(random()));
+  for (int i = 0; i < 500000; ++i) {
+    int64_t whole = static_cast<int64_t>(random() >> (random() % 64));
+    values.push_back(static_cast<double>(i % 2 ? whole : -whole));
+  }
+  for (int i = 0; i < 500000; ++i) {
+    values.push_back(static_cast<double>(random() % 2000001) / std::pow(10.0, static_cast<int>(random() % 12)));
+  }
+  for (int e = -325; e <= 309; ++e) {
+    double p = std::pow(10.0, e);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), -p});
+  }
+  char text[64];
+  for (int i = 0; i < 300000; ++i) {
+    // A 15-digit decimal ending in 5: its nearest double lies next to a rounding halfway point.
+    uint64_t digits = 100000000000000u + random() % 900000000000000u;
+    digits = digits - digits % 10 + 5;
+    std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(digits),
+                  static_cast<int>(random() % 80) - 50);
+    double d = std::strtod(text, nullptr);
+    values.insert(values.end(), {d, std::nextafter(d, 0.0), std::nextafter(d, INFINITY)});
+  }
+  size_t mismatches = 0;
+  char buffer[kNumberTextSize];
+  for (double d : values) {
+    int expected = std::snprintf(text, sizeof text, "%.14g", d);
+    std::string_view got(buffer, FormatNumberTo(buffer, d));
+    if (got != std::string_view(text, static_cast<size_t>(expected)) && ++mismatches <= 10) {
+      ADD_FAILURE() << "bits " << std::bit_cast<uint64_t>(d) << ": " << got << " instead of " << text;
+    }
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << values.size();
 }
 
 TEST(StringTable, HashSamplesLongStringsFromTheEnd) {
