@@ -15,9 +15,21 @@
 namespace tembrovia::formats {
 namespace {
 
+// The mode a newly created file gets: 0666 less the process's umask, read without changing it
+// (setting and restoring it would race with other threads creating files).
 mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
   return 0666 & ~mask;
 }
 

@@ -263,6 +263,12 @@ TEST(Saving, AFailedSaveLeavesTheOldFile) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+  // A new file gets the usual mode (0666 less the umask), not the temporary file's 0600.
+  const mode_t mask = umask(027);
+  ASSERT_EQ(Save(kImgFmtBmp, source, folder / "new.bmp"), ERR_NONE);
+  umask(mask);
+  ASSERT_EQ(stat((folder / "new.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(Loading, VirtualAndLinkedNamesLoadLikeDiskFiles) {
