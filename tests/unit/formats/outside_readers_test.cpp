@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "formats/gif_decoder.h"
 #include "formats/picture_io.h"
 #include "picture_fixtures.h"
 
@@ -153,6 +154,31 @@ TEST(ToolWrittenFiles, PngAlphaArrivesAsAnAlphaPlane) {
   ASSERT_NE(loaded.alpha, nullptr);
   EXPECT_NEAR(loaded.alpha->Row(2)[3], 102, 1);
   EXPECT_EQ(loaded.pixels->At(3, 0) >> 24, 0u);  // the top byte carries nothing
+}
+
+TEST(ToolWrittenFiles, GifFramesCarryTheirControlValues) {
+  testing::TempFolder folder;
+  const std::string gif = folder / "anim.gif";
+  if (!testing::Run(testing::Convert() + " -size 20x10 -delay 30 -dispose Background xc:red -delay 7 -dispose Previous "
+                    "-page +4+3 -size 6x5 xc:blue " + gif)) {
+    GTEST_SKIP() << "no ImageMagick";
+  }
+  const std::string bytes = testing::ReadFileBytes(gif);
+  GifImage image;
+  ASSERT_EQ(DecodeGif(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 16, image), ERR_NONE);
+  ASSERT_EQ(image.frames.size(), 2u);
+  EXPECT_EQ(image.frames[0].delay, 30);
+  EXPECT_EQ(image.frames[0].disposal, 2);
+  EXPECT_EQ(image.frames[1].delay, 7);
+  EXPECT_EQ(image.frames[1].disposal, 3);
+  EXPECT_EQ(image.frames[1].x, 4);
+  EXPECT_EQ(image.frames[1].y, 3);
+  EXPECT_EQ(image.frames[1].width, 6);
+  EXPECT_EQ(image.frames[1].palette[image.frames[1].indices[0]], 0x0000FFu);
+  // A picture load takes the first frame only.
+  LoadedPicture picture;
+  ASSERT_EQ(LoadPicture(gif, {}, picture), ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(5, 4), 0xFF0000u);
 }
 
 }  // namespace
