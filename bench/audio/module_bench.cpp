@@ -2,7 +2,8 @@
 // reference. Counter "x_realtime": seconds of sound made per second of CPU.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -43,7 +44,8 @@ void BM_RenderModule(benchmark::State& st) {
 BENCHMARK(BM_RenderModule)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The reference: openmpt123 renders the same minute to a WAV file (process start and file
-// writing included, as a user would run it).
+// writing included, as a user would run it). Timed by the CPU time of the child processes,
+// as the replayer above is by its own, so that a busy machine does not skew the comparison.
 void BM_OpenMpt123Render(benchmark::State& st) {
   if (std::system("command -v openmpt123 >/dev/null 2>&1") != 0) {
     st.SkipWithError("openmpt123 is not installed");
@@ -55,13 +57,19 @@ void BM_OpenMpt123Render(benchmark::State& st) {
                               " && openmpt123 -q --render --force --no-float --samplerate 48000"
                               " --subsong 0 --repeat -1 --end-time " + std::to_string(kSeconds) +
                               " m.mod >/dev/null 2>&1";
+  auto childrenCpu = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
   for (auto _ : st) {
-    const auto start = std::chrono::steady_clock::now();
+    const double before = childrenCpu();
     if (std::system(command.c_str()) != 0) {
       st.SkipWithError("openmpt123 failed");
       return;
     }
-    st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    st.SetIterationTime(childrenCpu() - before);
   }
   std::system(("rm -rf " + folder).c_str());
   st.counters["x_realtime"] = benchmark::Counter(double(kSeconds) * double(st.iterations()),
