@@ -29,6 +29,9 @@ class AudioDevice {
   // Mixes everything due by now. The capture device mixes only here (call it before every
   // change to what plays, so each change lands on its exact frame); SDL mixes on its own.
   virtual void Sync() {}
+  // Whether frames are asked for in real time by the output itself (then music is decoded
+  // ahead on a helper thread); the capture device mixes only in Sync.
+  virtual bool RealTime() const { return true; }
 };
 
 // The desktop output: 48000 Hz stereo 16-bit, or the rate the device offers.

@@ -48,6 +48,14 @@ void TakeOff(SoundData& sound, MusicObject& m, bool rewind) {
   sound.output.Sync();
   sound.output.Mixer().StopChannel(m.channel, m.generation);
   if (sound.playing == &m) sound.playing = nullptr;
+  if (m.streaming && m.stream && !rewind) {
+    // The helper thread decoded ahead: go back to the frame last heard.
+    const uint64_t frames = m.stream->frames;
+    const uint64_t heard = m.startFrame + m.streaming->Consumed();
+    m.streaming.reset();
+    m.stream->Seek(frames ? heard % frames : heard);
+  }
+  m.streaming.reset();
   m.source.reset();
   if (rewind) {
     if (m.module) m.module->Reset();
@@ -59,10 +67,19 @@ ErrorCode Start(SoundData& sound, MusicObject& m, uint32_t times) {
   if (MusicObject* current = Playing(sound)) TakeOff(sound, *current, true);
   if (m.module) m.source = std::make_shared<ModuleSource>(m.module);
   else m.source = std::make_shared<StreamSource>(m.stream, times);
+  std::shared_ptr<PcmSource> pulled = m.source;
+  if (sound.output.RealTime()) {
+    // A module's ring holds 100 ms, a stream's two seconds.
+    m.startFrame = m.stream ? m.stream->current : 0;
+    const size_t ring = m.module ? 4800 : size_t(m.source->Rate()) * 2;
+    m.streaming = std::make_shared<StreamingSource>(m.source, ring);
+    pulled = m.streaming;
+  }
   sound.output.Sync();
-  const int channel = sound.output.Mixer().StartStream(m.source, m.source->Rate(), m.source->Channels(), m.volume,
+  const int channel = sound.output.Mixer().StartStream(pulled, m.source->Rate(), m.source->Channels(), m.volume,
                                                        m.module ? ChannelState::Module : ChannelState::Stream);
   if (channel < 0) {
+    m.streaming.reset();
     m.source.reset();
     return ERR_NOCHANNEL;
   }

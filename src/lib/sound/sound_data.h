@@ -9,6 +9,7 @@
 #include "audio/mixer/channel_mixer.h"
 #include "audio/module/module_state.h"
 #include "audio/music/music_source.h"
+#include "audio/music/streaming_source.h"
 #include "audio/sample/audio_stream.h"
 #include "audio/sample/audio_format.h"
 #include "lib/core/object_list.h"
@@ -39,6 +40,10 @@ struct MusicObject : ObjectRecord {
   int channel = -1;
   uint32_t generation = 0;
   std::shared_ptr<audio::MusicSource> source;
+  // On a real-time output: the ring a helper thread keeps filled, and the decoder's frame
+  // when playing began (a pause goes back to what was heard, not what was decoded ahead).
+  std::shared_ptr<audio::StreamingSource> streaming;
+  uint64_t startFrame = 0;
   // Stopping or freeing it while it plays or is paused clears the library's references.
   void Release(VMState* state) override;
 };
@@ -49,6 +54,7 @@ class SoundOutput {
   // Opens the device when it is not open yet; false when sound is off.
   bool Ensure();
   bool IsOpen() const { return device_ != nullptr; }
+  bool RealTime() const { return device_ && device_->RealTime(); }
   bool Off() const { return off_; }
   // Mixes what is due before a change to what plays (headless runs mix on the virtual clock).
   void Sync();

@@ -74,6 +74,7 @@ class CaptureAudioDevice final : public AudioDevice {
 
   int Rate() const override { return kCaptureRate; }
   size_t BufferFrames() const override { return 0; }
+  bool RealTime() const override { return false; }
 
   void Sync() override {
     std::lock_guard lock(mutex_);
