@@ -72,11 +72,11 @@ int CmdCreateDisplay(VMState* state) {
   }
   DisplayLibraryData& data = DisplayData(state);
   gfx::DisplaySystem& system = Displays(state);
+  // A new display of the current one's number takes its place as the current display.
+  bool replacesCurrent = false;
   if (!id.automatic) {
-    if (DisplayObject* old = data.list.Find(ObjectId{id.number, nullptr});
-        old && &old->display == system.current()) {
-      return ERR_FREEADISPLAY;
-    }
+    DisplayObject* old = data.list.Find(ObjectId{id.number, nullptr});
+    replacesCurrent = old && &old->display == system.current();
   }
   auto object = std::make_unique<DisplayObject>();
   gfx::Display& display = object->display;
@@ -98,7 +98,7 @@ int CmdCreateDisplay(VMState* state) {
   if (ErrorCode e = data.list.PrepareNew(state, id)) return e;
   DisplayObject& added = data.list.Add(id, std::move(object));
   system.Add(added.display);
-  if (!system.current()) system.SetCurrent(&added.display);
+  if (!system.current() || replacesCurrent) system.SetCurrent(&added.display);
   return PushCreated(state, added, id);
 }
 
