@@ -115,7 +115,7 @@ TEST_F(SoundCommandsTest, TimedPlayPanningAndChannels) {
 TEST_F(SoundCommandsTest, FilesInAndOut) {
   if (!audio::testing::ToolAvailable("sox")) GTEST_SKIP() << "sox is not installed";
   const std::string wav = (folder_.Path() / "in.wav").string();
-  ASSERT_TRUE(audio::testing::Run("sox -n -r 22050 -b 16 -c 2 '" + wav + "' synth 0.1 sine 300 sine 500"));
+  ASSERT_TRUE(audio::testing::Run("sox -n -r 22050 -b 16 -c 2 '" + wav + "' synth 0.1 sine 300 sine 500 gain -3"));
   ASSERT_EQ(fx().Call("LoadSample", {1, wav}).error, ERR_NONE);
   EXPECT_EQ(fx().Call("GetSampleData", {1}).number(1), 2205);
   EXPECT_EQ(fx().Call("IsSample", {wav}).number(0), 1);
@@ -205,7 +205,7 @@ TEST_F(SoundCommandsTest, ModulesPlayAsTheReplayerRendersThem) {
 TEST_F(SoundCommandsTest, StreamsPauseResumeAndEnd) {
   if (!audio::testing::ToolAvailable("sox")) GTEST_SKIP() << "sox is not installed";
   const std::string path = (folder_.Path() / "m.wav").string();
-  ASSERT_TRUE(audio::testing::Run("sox -n -r 48000 -b 16 -c 2 '" + path + "' synth 1 sine 300 sine 500"));
+  ASSERT_TRUE(audio::testing::Run("sox -n -r 48000 -b 16 -c 2 '" + path + "' synth 1 sine 300 sine 500 gain -3"));
   PcmFile source;
   ASSERT_TRUE(audio::testing::ReadPcm16Wav(path, source));
   const auto is = fx().Call("IsMusic", {path});
@@ -258,6 +258,31 @@ TEST_F(SoundCommandsTest, StreamsPauseResumeAndEnd) {
     ASSERT_EQ(wav.samples[2 * (start + i + gap)], source.samples[2 * i]) << i;
     ASSERT_EQ(wav.samples[2 * (start + i + gap) + 1], source.samples[2 * i + 1]) << i;
   }
+}
+
+// On a real-time output (SDL, on its dummy driver here) music is decoded ahead on a helper
+// thread; the module still advances, pauses and resumes.
+TEST(SoundCommandsRealTime, ModulesPlayThroughTheHelperThread) {
+  const std::string path = "/usr/share/games/tecnoballz/musics/high-score.mod";
+  if (!fs::exists(path)) GTEST_SKIP() << "tecnoballz-data is not installed";
+  unsetenv("TEMBROVIA_HEADLESS");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    CommandFixture fx;
+    ASSERT_EQ(fx.Call("IsSound", {}).number(0), 1);
+    ASSERT_EQ(fx.Call("LoadModule", {1, path}).error, ERR_NONE);
+    ASSERT_EQ(fx.Call("PlayModule", {1}).error, ERR_NONE);
+    ASSERT_EQ(fx.Call("WaitPatternPosition", {2}).error, ERR_NONE);
+    EXPECT_GE(fx.Call("GetPatternPosition", {}).number(0), 2);
+    ASSERT_EQ(fx.Call("PauseModule", {}).error, ERR_NONE);
+    EXPECT_EQ(fx.Call("IsMusicPlaying", {1}).number(0), 0);
+    ASSERT_EQ(fx.Call("ResumeModule", {}).error, ERR_NONE);
+    EXPECT_EQ(fx.Call("IsMusicPlaying", {1}).number(0), 1);
+    ASSERT_EQ(fx.Call("StopModule", {1}).error, ERR_NONE);
+    EXPECT_EQ(fx.Call("GetSongPosition", {}).number(0), -1);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  setenv("TEMBROVIA_HEADLESS", "1", 1);
 }
 
 }  // namespace
