@@ -1,42 +1,20 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "common/debug_output.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/platform_windows.h"
+#include "scoped_environment.h"
 
 namespace tembrovia {
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class Environment {
- public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // What the debug channel received while the function ran.
 template <class F>
@@ -53,7 +31,7 @@ std::string DebugOutputOf(F&& run) {
 }
 
 TEST(PlatformWindows, WithoutADisplayServerTheRunIsHeadlessAndSaysSo) {
-  Environment environment;
+  ScopedEnvironment environment;
   for (const char* name : {"TEMBROVIA_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     environment.Set(name, nullptr);
   }
@@ -73,7 +51,7 @@ TEST(PlatformWindows, WithoutADisplayServerTheRunIsHeadlessAndSaysSo) {
 }
 
 TEST(PlatformWindows, HeadlessWhenAskedWithoutANotice) {
-  Environment environment;
+  ScopedEnvironment environment;
   environment.Set("TEMBROVIA_HEADLESS", "1");
   environment.Set("DISPLAY", ":12345");  // never tried
   StopPlatformWindows();
