@@ -1,10 +1,13 @@
-// Speed of the interpreter on the hot paths, with a line hook installed as the player
-// installs one (a hook that looks at the window thread's quit request on every new line
-// and backward jump).
+// Speed of the interpreter on six workloads, each with the player's line hook installed as
+// the player installs it (a hook for posted work that turns a quit request into the stop
+// flag) and without any hook. Every hooked benchmark also reports hook_ratio: the CPU time
+// of one hooked run over one run of the same workload without a hook.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "asm/assembler.h"
@@ -20,11 +23,30 @@ ErrorCode PlayerLineHook(VMState* L, const HookEvent&) {
   return ERR_NONE;
 }
 
-// A state with the hook, the chunk loaded and ready to call.
+// Abs and StrLen as their commands take and give their values.
+int AbsCommand(VMState* L) {
+  if (GetTop(L) != 1) return ERR_WRONGUSAGE;
+  if (!IsNumber(L, 1)) return ERR_NUMEXPECTED;
+  PushNumber(L, std::fabs(ToNumber(L, 1)));
+  return 1;
+}
+
+int StrLenCommand(VMState* L) {
+  if (GetTop(L) != 1) return ERR_WRONGUSAGE;
+  if (!IsString(L, 1)) return ERR_STRINGEXPECTED;
+  PushNumber(L, static_cast<double>(StrLen(L, 1)));
+  return 1;
+}
+
+// A state with the chunk loaded and ready to call; hooked: the player's hook installed.
 class ScriptRun {
  public:
-  explicit ScriptRun(const char* text) : L(NewState()) {
-    if (!std::getenv("VM_BENCH_NO_HOOK")) SetHook(L, PlayerLineHook, HookMaskLine, 0);
+  ScriptRun(const char* text, bool hooked) : L(NewState()) {
+    if (hooked) SetHook(L, PlayerLineHook, HookMaskLine | HookMaskPosted, 0);
+    PushNativeFunction(L, AbsCommand);
+    SetGlobal(L, "abs");
+    PushNativeFunction(L, StrLenCommand);
+    SetGlobal(L, "strlen");
     AssemblyResult chunk = Assemble(text);
     if (!chunk.ok() || LoadBuffer(L, chunk.chunk.data(), chunk.chunk.size(), "=bench") != ERR_NONE) {
       std::abort();
@@ -47,6 +69,33 @@ class ScriptRun {
   int ref_;
 };
 
+double CpuSecondsOfOneCall(const char* text, bool hooked) {
+  ScriptRun run(text, hooked);
+  std::clock_t start = std::clock();
+  benchmark::DoNotOptimize(run.Call());
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Runs the workload (range(0): 1 with the player's hook, 0 without) and checks its result.
+void RunWorkload(benchmark::State& state, const char* text, double expected) {
+  bool hooked = state.range(0) != 0;
+  ScriptRun run(text, hooked);
+  for (auto _ : state) {
+    double result = run.Call();
+    if (result != expected) {
+      state.SkipWithError(("wrong result " + std::to_string(result)).c_str());
+      return;
+    }
+  }
+  if (hooked) {
+    state.counters["hook_ratio"] = CpuSecondsOfOneCall(text, true) / CpuSecondsOfOneCall(text, false);
+  }
+}
+
+#define WORKLOAD(name, text, expected)                                                   \
+  void BM_##name(benchmark::State& state) { RunWorkload(state, text, expected); }       \
+  BENCHMARK(BM_##name)->ArgName("hook")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)
+
 const char* const kNumericLoop = R"(
   .line 1
         loadconst r0, 0
@@ -62,11 +111,21 @@ const char* const kNumericLoop = R"(
         return r0, 2
 )";
 
-void BM_NumericLoop(benchmark::State& state) {
-  ScriptRun run(kNumericLoop);
-  for (auto _ : state) benchmark::DoNotOptimize(run.Call());
-}
-BENCHMARK(BM_NumericLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+WORKLOAD(NumericLoopBodyOnItsOwnLine, kNumericLoop, 5000000050000000.0);
+
+// The same loop written on one line.
+const char* const kNumericLoopOneLine = R"(
+  .line 1
+        loadconst r0, 0
+        loadconst r1, 0
+        loadconst r2, 100000000
+        loadconst r3, 1
+        jump test
+  body: add r0, r0, r1
+  test: numloop r1, body
+        return r0, 2
+)";
+WORKLOAD(NumericLoopOnOneLine, kNumericLoopOneLine, 5000000050000000.0);
 
 const char* const kFib = R"(
   .function fib
@@ -95,14 +154,7 @@ const char* const kFib = R"(
         return r0, 2
 )";
 
-void BM_Fib32(benchmark::State& state) {
-  ScriptRun run(kFib);
-  for (auto _ : state) {
-    double result = run.Call();
-    if (result != 2178309) std::abort();
-  }
-}
-BENCHMARK(BM_Fib32)->Unit(benchmark::kMillisecond)->Iterations(3);
+WORKLOAD(Fib32, kFib, 2178309);
 
 const char* const kArrayFillAndSum = R"(
   .line 1
@@ -137,14 +189,7 @@ const char* const kArrayFillAndSum = R"(
         return r4, 2
 )";
 
-void BM_ArrayFillAndSumTenTimes(benchmark::State& state) {
-  ScriptRun run(kArrayFillAndSum);
-  for (auto _ : state) {
-    double result = run.Call();
-    if (result != 10 * 12500002500000.0) std::abort();
-  }
-}
-BENCHMARK(BM_ArrayFillAndSumTenTimes)->Unit(benchmark::kMillisecond)->Iterations(3);
+WORKLOAD(ArrayFillAndSumTenTimes, kArrayFillAndSum, 10 * 12500002500000.0);
 
 const char* const kStringKeys = R"(
   .line 1
@@ -165,14 +210,38 @@ const char* const kStringKeys = R"(
         return r6, 2
 )";
 
-void BM_StringKeyStores(benchmark::State& state) {
-  ScriptRun run(kStringKeys);
-  for (auto _ : state) {
-    double result = run.Call();
-    if (result != 999999) std::abort();
-  }
-}
-BENCHMARK(BM_StringKeyStores)->Unit(benchmark::kMillisecond)->Iterations(3);
+WORKLOAD(StringKeyStores, kStringKeys, 999999);
+
+// 10^7 calls of a command.
+const char* const kAbsCalls = R"(
+  .line 1
+        loadconst r0, 0
+        loadconst r1, 1
+        loadconst r2, 10000000
+        loadconst r3, 1
+        jump test
+  .line 2
+  body: call Abs, r1 => r0
+  .line 1
+  test: numloop r1, body
+        return r0, 2
+)";
+WORKLOAD(AbsCalls, kAbsCalls, 10000000);
+
+const char* const kStrLenCalls = R"(
+  .line 1
+        loadconst r0, 0
+        loadconst r1, 1
+        loadconst r2, 10000000
+        loadconst r3, 1
+        jump test
+  .line 2
+  body: call StrLen, "seven!!" => r0
+  .line 1
+  test: numloop r1, body
+        return r0, 2
+)";
+WORKLOAD(StrLenCalls, kStrLenCalls, 7);
 
 // Memory: the bytes an empty state holds, and a table of 10^6 numbers in its array part.
 void BM_Memory(benchmark::State& state) {
