@@ -16,12 +16,43 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-uint32_t LerpChannel(int64_t start, int64_t end, int64_t d, int64_t h) {
-  return static_cast<uint32_t>(std::clamp<int64_t>(start + (end - start) * d / h, 0, 255));
-}
+uint32_t ClampChannel(int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255)); }
+
+// trunc(n(j) / den) for n(j) = n0 + j * d and den > 0, stepped along j without a division
+// per pixel: a floor quotient with its remainder, turned into truncation at the end.
+class SteppedQuotient {
+ public:
+  SteppedQuotient(int64_t n0, int64_t d, int64_t den) : den_(den) {
+    Split(n0, q_, r_);
+    Split(d, dq_, dr_);
+  }
+  int64_t Value() const { return (q_ < 0 && r_ != 0) ? q_ + 1 : q_; }
+  void Step() {
+    q_ += dq_;
+    r_ += dr_;
+    if (r_ >= den_) {
+      r_ -= den_;
+      ++q_;
+    }
+  }
+
+ private:
+  void Split(int64_t n, int64_t& q, int64_t& r) const {
+    q = n / den_;
+    r = n % den_;
+    if (r < 0) {
+      r += den_;
+      --q;
+    }
+  }
+  int64_t den_, q_ = 0, r_ = 0, dq_ = 0, dr_ = 0;
+};
 
 // Two colours, any angle: the integer steps that make 0 degrees run top to bottom, 90 left
-// to right, 180 bottom to top and 270 right to left.
+// to right, 180 bottom to top and 270 right to left. The position C / den along the gradient
+// and the channel step (end - start) / h are taken as one exact quotient
+// (end - start) * C / (den * h), all in 64 bits: dividing C by den first would leave only
+// h + 1 levels, so a one-row gradient across would show nothing but its start colour.
 void LinearTwoColour(PixelBuffer& dst, int32_t x0, int32_t y0, int32_t w, int32_t h,
                      const Gradient& g) {
   const int64_t angle = static_cast<int64_t>(std::trunc(g.angle));
@@ -38,19 +69,37 @@ void LinearTwoColour(PixelBuffer& dst, int32_t x0, int32_t y0, int32_t w, int32_
   const int64_t m = c * wstep;
   const int64_t sign = first ? 1 : -1;
   const int64_t b0 = s * (first ? a : h - a) * w - m * (first ? 0 : h);
-  const int64_t den = int64_t{w} * s - m;
-  const int64_t sr = (g.startColor >> 16) & 0xFF, sg = (g.startColor >> 8) & 0xFF,
-                sb = g.startColor & 0xFF;
-  const int64_t er = (g.endColor >> 16) & 0xFF, eg = (g.endColor >> 8) & 0xFF,
-                eb = g.endColor & 0xFF;
+  int64_t den = int64_t{w} * s - m;
+  int64_t flip = 1;  // keeps the joint denominator positive
+  if (den < 0) {
+    den = -den;
+    flip = -1;
+  }
+  const int64_t start[3] = {(g.startColor >> 16) & 0xFF, (g.startColor >> 8) & 0xFF,
+                            g.startColor & 0xFF};
+  const int64_t diff[3] = {((g.endColor >> 16) & 0xFF) - start[0],
+                           ((g.endColor >> 8) & 0xFF) - start[1], (g.endColor & 0xFF) - start[2]};
+  const int64_t step = wstep * sign * s;
   for (int32_t i = 0; i < h; ++i) {
-    const int64_t bi = b0 - i * m * sign;
     uint32_t* row = dst.Row(y0 + i) + x0;
+    if (den == 0) {
+      std::fill_n(row, w, g.startColor & 0xFFFFFF);
+      continue;
+    }
+    if (i > 0 && m == 0) {  // every row alike (90 and 270 degrees)
+      std::copy_n(dst.Row(y0) + x0, w, row);
+      continue;
+    }
+    const int64_t bi = b0 - i * m * sign;
+    SteppedQuotient q[3] = {{flip * diff[0] * bi, flip * diff[0] * step, den * h},
+                            {flip * diff[1] * bi, flip * diff[1] * step, den * h},
+                            {flip * diff[2] * bi, flip * diff[2] * step, den * h}};
     for (int32_t j = 0; j < w; ++j) {
-      const int64_t cval = bi + j * wstep * sign * s;
-      const int64_t d = den != 0 ? cval / den : 0;
-      row[j] = (LerpChannel(sr, er, d, h) << 16) | (LerpChannel(sg, eg, d, h) << 8) |
-               LerpChannel(sb, eb, d, h);
+      row[j] = (ClampChannel(start[0] + q[0].Value()) << 16) |
+               (ClampChannel(start[1] + q[1].Value()) << 8) | ClampChannel(start[2] + q[2].Value());
+      q[0].Step();
+      q[1].Step();
+      q[2].Step();
     }
   }
 }
