@@ -21,6 +21,11 @@ ErrorCode DisplaySystem::MakeBackdrop(const FillDescription& fill) {
   backdrop->height = screen.height;
   backdrop->title = "Tembrovia";
   backdrop->fill = fill;
+  // A texture whose brush is not there leaves the screen black rather than failing.
+  if (fill.style == kFillTexture &&
+      !(hooks_.findBrushPixels && hooks_.findBrushPixels(fill.textureBrush))) {
+    backdrop->fill = FillDescription{};
+  }
   if (ErrorCode e = MakeOwnBgPic(*backdrop)) return e;
   Add(*backdrop);
   backdrop_ = std::move(backdrop);

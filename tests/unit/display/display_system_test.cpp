@@ -222,6 +222,20 @@ TEST_F(DisplaySystemTest, FullScreenPutsABackdropBehindTheDisplay) {
   EXPECT_EQ(windows.Windows().size(), 1u);
 }
 
+TEST_F(DisplaySystemTest, ABackdropTextureWithoutItsBrushLeavesTheScreenBlack) {
+  ScreenSettings settings;
+  settings.mode = 6;  // fake full screen: no switch
+  settings.backfill.style = kFillTexture;
+  settings.backfill.textureBrush = 5;
+  ASSERT_EQ(system.StartScreen(display, settings), ERR_NONE);
+  ASSERT_NE(system.backdrop(), nullptr);
+  EXPECT_TRUE(display.flags & kFlagFakeFullScreen);
+  HeadlessWindowSystem::ClientPicture back;
+  ASSERT_TRUE(windows.GetClientPicture(system.backdrop()->window, back));
+  EXPECT_EQ(back.pixels[0] & 0xFFFFFF, 0u);
+  EXPECT_TRUE(windows.WindowFlags(system.backdrop()->window) & kWindowFakeFullScreen);
+}
+
 TEST_F(DisplaySystemTest, NoFittingScreenModeIsAnErrorNotAnImpossibleSwitch) {
   ASSERT_EQ(system.Open(display, true), ERR_NONE);
   EXPECT_EQ(system.ChangeMode(kModeFullScreen, 100000, 100000), ERR_SCREEN);
