@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs the VM's six workloads (bench/vm/workloads) as applets on the player, as they are
+# played (with the player's line hook), and the same programs on node --jitless and python3;
+# five runs each, interleaved; prints the median CPU time (user + system, whole process) and
+# the ratios to the player.
+#   bench/vm/compare.sh [build-dir]      (default: build; needs tembrovia, vxasm, vxpack)
+# node is installed here when missing (apt-get install nodejs): the player does not need it.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${1:-$root/build}
+workloads="$root/bench/vm/workloads"
+runs=5
+
+if ! command -v node >/dev/null; then
+  echo "installing nodejs for the comparison" >&2
+  apt-get install -y nodejs >/dev/null
+fi
+player=$(find "$build" -maxdepth 3 -type f -name tembrovia -perm -u+x | head -1)
+vxasm=$(find "$build" -type f -name vxasm -perm -u+x | head -1)
+vxpack=$(find "$build" -type f -name vxpack -perm -u+x | head -1)
+[[ -n "$player" && -n "$vxasm" && -n "$vxpack" ]] || { echo "build tembrovia, vxasm and vxpack in $build" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# name  applet  node/python workload
+cases=(
+  "loop(body-own-line) loop_own_line loop"
+  "loop(one-line) loop_one_line loop"
+  "fib(32) fib fib"
+  "array-5e6x10 array array"
+  "string-keys-1e6 string_keys string_keys"
+  "Abs-1e7 abs abs"
+  "StrLen-1e7 strlen strlen"
+)
+for c in "${cases[@]}"; do
+  read -r _ applet _ <<<"$c"
+  "$vxasm" "$workloads/$applet.vxs" "$work/$applet.vxb" >/dev/null
+  "$vxpack" -c "$work/$applet.vxb" -o "$work/$applet.vxa" >/dev/null
+done
+
+cpu() {  # CPU seconds of one run of a command
+  local t
+  t=$( { /usr/bin/time -f "%U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  awk '{ printf "%.3f", $1 + $2 }' <<<"$t"
+}
+median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+printf "%-22s %9s %9s %9s %12s %12s\n" workload player node python node/player python/player
+for c in "${cases[@]}"; do
+  read -r name applet script <<<"$c"
+  p=() n=() y=()
+  for ((i = 0; i < runs; i++)); do
+    p+=("$(TEMBROVIA_HEADLESS=1 cpu "$player" "$work/$applet.vxa")")
+    n+=("$(cpu node --jitless "$workloads/workloads.js" "$script")")
+    y+=("$(cpu python3 "$workloads/workloads.py" "$script")")
+  done
+  mp=$(echo "${p[*]}" | median) mn=$(echo "${n[*]}" | median) my=$(echo "${y[*]}" | median)
+  printf "%-22s %9s %9s %9s %12.2f %12.2f\n" "$name" "$mp" "$mn" "$my" \
+    "$(awk -v a="$mn" -v b="$mp" 'BEGIN { print a / b }')" "$(awk -v a="$my" -v b="$mp" 'BEGIN { print a / b }')"
+done
