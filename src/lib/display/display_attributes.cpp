@@ -149,11 +149,18 @@ ErrorCode ReadRegions(VMState* state, int table, const char* name,
 // "scalewidth" / "scaleheight": pixels, or a percentage stored as -n.
 ErrorCode ReadScaleSide(VMState* state, int table, const char* name,
                         std::optional<int32_t>& out) {
+  GetField(state, table, name);
+  size_t length = 0;
+  const char* text = Type(state, -1) == TagString ? ToLString(state, -1, &length) : nullptr;
+  const bool plainNumber = !text || length == 0 || text[length - 1] != '%';
+  Pop(state, 1);
   double value = 0;
   if (!OptFieldSize(state, table, name, true, &value)) return ERR_NONE;
   if (!std::isfinite(value)) return ERR_WRONGUSAGE;
   const int32_t side = TruncToInt32(value);
   if (side == 0) return ERR_WRONGUSAGE;
+  // Only a percentage comes back negative; a scale size below one pixel is no size.
+  if (plainNumber && side < 0) return ERR_BADDIMENSIONS;
   if (side > kMaxDisplaySide || side < -100 * kMaxDisplaySide) return ERR_DISPLAYSIZE;
   out = side;
   return ERR_NONE;

@@ -86,6 +86,9 @@ TEST_F(DisplayCommandsTest, ScaleSizesAsPercentagesAndTheirLimits) {
   ASSERT_TRUE(windows.GetClientPicture(open[0], shown));
   EXPECT_EQ(shown.width, 1);
   EXPECT_EQ(fx.Call("CreateDisplay", {4, Arg::Table({{"scalewidth", 0}})}).error, ERR_WRONGUSAGE);
+  EXPECT_EQ(fx.Call("CreateDisplay", {4, Arg::Table({{"scalewidth", -5}})}).error, ERR_BADDIMENSIONS);
+  EXPECT_EQ(fx.Call("CreateDisplay", {4, Arg::Table({{"scaleheight", "-5"}})}).error,
+            ERR_BADDIMENSIONS);
   EXPECT_EQ(fx.Call("CreateDisplay", {4, Arg::Table({{"scalemode", 3}})}).error, ERR_WRONGUSAGE);
   EXPECT_EQ(fx.Call("CreateDisplay", {4, Arg::Table({{"width", 0}})}).error, ERR_WRONGUSAGE);
 }
@@ -145,6 +148,24 @@ TEST_F(DisplayCommandsTest, ChangeDisplaySizeKeepsTheAspectRatioOnRequest) {
   ASSERT_TRUE(windows.GetWindowInfo(windows.Windows()[0], info));
   EXPECT_EQ(info.client.width, 642);
   EXPECT_EQ(info.client.height, 120);
+}
+
+TEST_F(DisplayCommandsTest, AutoScaledDisplaysChangeTheirWindowNotTheirPicture) {
+  ASSERT_TRUE(fx.Call("CreateDisplay", {1, Arg::Table({{"width", 40}, {"height", 30}, {"scalemode", 1}})}).ok());
+  ASSERT_TRUE(fx.Call("OpenDisplay", {1}).ok());
+  ASSERT_TRUE(fx.Call("ChangeDisplaySize", {"200%", 100000}).ok());
+  EXPECT_EQ(Attr(0, kAttrWidth), 40);
+  EXPECT_EQ(Attr(0, kAttrScaleWidth), 80);
+  EXPECT_EQ(Attr(0, kAttrScaleHeight), 60);
+  WindowInfo info;
+  ASSERT_TRUE(windows.GetWindowInfo(windows.Windows()[0], info));
+  EXPECT_EQ(info.client.width, 80);
+  // Scaling off: the window takes the picture's own size again.
+  ASSERT_TRUE(fx.Call("SetDisplayAttributes", {Arg::Table({{"scalemode", 0}})}).ok());
+  ASSERT_TRUE(windows.GetWindowInfo(windows.Windows()[0], info));
+  EXPECT_EQ(info.client.width, 40);
+  EXPECT_EQ(Attr(0, kAttrScaleWidth), 40);
+  EXPECT_EQ(Attr(0, kAttrScaleMode), 0);
 }
 
 TEST_F(DisplayCommandsTest, ScreenModesAreListedOncePerSize) {
