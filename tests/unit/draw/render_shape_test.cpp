@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gfx/bitmap/blend.h"
+#include "gfx/draw/render_shape.h"
+
+namespace tembrovia::gfx::draw {
+namespace {
+
+ShapeRequest Box(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color) {
+  ShapeRequest r;
+  r.type = kShapeBox;
+  r.x = x;
+  r.y = y;
+  r.width = w;
+  r.height = h;
+  r.color = color;
+  r.style.fillStyle = kFillColor;
+  return r;
+}
+
+ShapeRequest Circle(int32_t x, int32_t y, int32_t radius, uint32_t color) {
+  ShapeRequest r = Box(x, y, 2 * radius + 1, 2 * radius + 1, color);
+  r.type = kShapeCircle;
+  return r;
+}
+
+int32_t Transparency(const Bitmap& b, int32_t x, int32_t y) {
+  if (b.alpha) return b.alpha->Row(y)[x];
+  return b.mask->Get(x, y) ? 255 : 0;
+}
+
+bool SamePicture(const RenderedShape& a, const RenderedShape& b) {
+  if (a.x != b.x || a.y != b.y || a.picture.Width() != b.picture.Width() ||
+      a.picture.Height() != b.picture.Height() || !a.picture.alpha != !b.picture.alpha)
+    return false;
+  for (int32_t y = 0; y < a.picture.Height(); ++y)
+    for (int32_t x = 0; x < a.picture.Width(); ++x) {
+      const int32_t t = Transparency(a.picture, x, y);
+      if (t != Transparency(b.picture, x, y)) return false;
+      if (t && a.picture.pixels->At(x, y) != b.picture.pixels->At(x, y)) return false;
+    }
+  return true;
+}
+
+TEST(RenderShape, CircleAtOriginCoversItsBoxNotTheCentre) {
+  RenderedShape out;
+  ASSERT_EQ(RenderShape(Circle(0, 0, 10, 0xFF0000), {}, out), ERR_NONE);
+  EXPECT_EQ(out.x, 0);
+  EXPECT_EQ(out.y, 0);
+  ASSERT_EQ(out.picture.Width(), 21);
+  ASSERT_EQ(out.picture.Height(), 21);
+  ASSERT_TRUE(out.picture.mask);
+  EXPECT_EQ(Transparency(out.picture, 10, 10), 255);
+  EXPECT_EQ(out.picture.pixels->At(10, 10), 0xFF0000u);
+  EXPECT_EQ(Transparency(out.picture, 20, 10), 255);  // the vertex at three o'clock
+  EXPECT_EQ(Transparency(out.picture, 0, 0), 0);
+  EXPECT_EQ(Transparency(out.picture, 20, 20), 0);
+}
+
+TEST(RenderShape, FastBoxEqualsTheCoveragePath) {
+  std::mt19937 rng(16);
+  std::uniform_int_distribution<int32_t> size(1, 30), pos(-20, 20), flag(0, 1), dir(0, 7);
+  std::uniform_int_distribution<uint32_t> color(0, 0xFFFFFF), alpha(0, 255);
+  for (int32_t i = 0; i < 300; ++i) {
+    ShapeRequest r = Box(pos(rng), pos(rng), size(rng), size(rng), color(rng));
+    if (flag(rng)) r.color |= alpha(rng) << 24;
+    r.style.fillStyle = flag(rng) ? kFillColor : kFillNone;
+    if (flag(rng)) {
+      r.style.formStyle |= kFormShadow;
+      r.style.shadowDir = dir(rng);
+      r.style.shadowSize = size(rng) % 6 + 1;
+      r.style.shadowColor = color(rng) | (flag(rng) ? alpha(rng) << 24 : 0);
+    }
+    if (flag(rng)) {
+      r.style.formStyle |= kFormEdge;
+      r.style.edgeSize = size(rng) % 5 + 1;
+      r.style.edgeColor = color(rng);
+    }
+    ASSERT_TRUE(IsFastBox(r));
+    RenderedShape fast, general;
+    ASSERT_EQ(RenderShape(r, {true, nullptr}, fast), ERR_NONE);
+    ASSERT_EQ(RenderShape(r, {false, nullptr}, general), ERR_NONE);
+    ASSERT_TRUE(SamePicture(fast, general))
+        << "case " << i << " fill " << r.style.fillStyle << " form " << r.style.formStyle << " "
+        << r.width << "x" << r.height << " color " << std::hex << r.color;
+  }
+}
+
+TEST(RenderShape, DirectFastBoxEqualsThePictureBlittedThrough) {
+  // Opaque colours: the direct path and the picture path give the same display pixels.
+  ShapeRequest r = Box(3, 2, 6, 5, 0x123456);
+  r.style.formStyle = kFormShadow | kFormEdge;
+  r.style.edgeSize = 1;
+  r.style.edgeColor = 0xABCDEF;
+  r.style.shadowSize = 2;
+  r.style.shadowColor = 0x010203;
+  std::unique_ptr<PixelBuffer> direct;
+  ASSERT_EQ(CreatePixelBuffer(16, 16, direct), ERR_NONE);
+  ClearPixelBuffer(*direct, false);
+  ASSERT_EQ(DrawFastBoxDirect(r, {}, *direct, ClipRect{}), ERR_NONE);
+  RenderedShape shape;
+  ASSERT_EQ(RenderShape(r, {}, shape), ERR_NONE);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      const int32_t px = x - shape.x, py = y - shape.y;
+      const bool inside = px >= 0 && py >= 0 && px < shape.picture.Width() &&
+                          py < shape.picture.Height() && Transparency(shape.picture, px, py);
+      EXPECT_EQ(direct->At(x, y), inside ? shape.picture.pixels->At(px, py) : 0u) << x << "," << y;
+    }
+  EXPECT_EQ(direct->At(3 - 1, 2 - 1), 0xABCDEFu);  // the edge's top-left corner
+  EXPECT_EQ(direct->At(3 + 6 + 1, 2 + 5 + 1), 0x010203u);  // the shadow's bottom-right corner
+}
+
+TEST(RenderShape, TransparentColourBlendsByTheRule) {
+  std::unique_ptr<PixelBuffer> display;
+  ASSERT_EQ(CreatePixelBuffer(8, 8, display), ERR_NONE);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) display->At(x, y) = 0x204060;
+  ASSERT_EQ(DrawFastBoxDirect(Box(2, 2, 3, 3, 0x80FF0000), {}, *display, ClipRect{}), ERR_NONE);
+  const uint32_t expected = (static_cast<uint32_t>(BlendChannel(0xFF, 0x20, 127)) << 16) |
+                            (static_cast<uint32_t>(BlendChannel(0, 0x40, 127)) << 8) |
+                            static_cast<uint32_t>(BlendChannel(0, 0x60, 127));
+  EXPECT_EQ(display->At(3, 3), expected);
+  EXPECT_EQ(display->At(1, 1), 0x204060u);
+  // On the shape's own picture the colour stays whole and the opacity goes to the alpha plane.
+  RenderedShape shape;
+  ASSERT_EQ(RenderShape(Box(0, 0, 3, 3, 0x80FF0000), {false, nullptr}, shape), ERR_NONE);
+  ASSERT_TRUE(shape.picture.alpha);
+  EXPECT_EQ(shape.picture.alpha->Row(1)[1], 127);
+  EXPECT_EQ(shape.picture.pixels->At(1, 1), 0xFF0000u);
+}
+
+TEST(RenderShape, TranslucentBodyKeepsTheOpaqueShadowBeneath) {
+  ShapeRequest r = Box(0, 0, 10, 10, 0xC0FFFFFF);  // opacity 63
+  r.style.formStyle = kFormShadow;
+  r.style.shadowSize = 4;
+  r.style.shadowDir = kShadowSouthEast;
+  r.style.shadowColor = 0x000000;
+  for (bool fast : {true, false}) {
+    RenderedShape out;
+    ASSERT_EQ(RenderShape(r, {fast, nullptr}, out), ERR_NONE);
+    ASSERT_TRUE(out.picture.alpha);
+    EXPECT_EQ(out.picture.alpha->Row(6)[6], 255);  // body over shadow
+    EXPECT_EQ(out.picture.alpha->Row(1)[1], 63);   // body alone
+    EXPECT_EQ(out.picture.alpha->Row(12)[12], 255);  // shadow alone
+    EXPECT_EQ(out.picture.pixels->At(6, 6), static_cast<uint32_t>(BlendChannel(255, 0, 63)) * 0x010101u);
+  }
+}
+
+TEST(RenderShape, CanvasGrowsForEdgeShadowAndAntialias) {
+  ShapeRequest r = Circle(50, 60, 10, 0xFF);
+  r.style.formStyle = kFormEdge | kFormShadow | kFormAntialias;
+  r.style.edgeSize = 3;
+  r.style.shadowSize = 5;
+  r.style.shadowDir = kShadowNorthWest;
+  RenderedShape out;
+  ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
+  EXPECT_EQ(out.picture.Width(), 21 + 6 + 5 + 5);
+  EXPECT_EQ(out.picture.Height(), 21 + 6 + 5 + 5);
+  EXPECT_EQ(out.x, 50 - 3 - 5 - 2);
+  EXPECT_EQ(out.y, 60 - 3 - 5 - 2);
+  ASSERT_TRUE(out.picture.alpha);
+  const int32_t cx = 2 + 5 + 3 + 10;
+  EXPECT_EQ(out.picture.alpha->Row(cx)[cx], 255);
+  EXPECT_EQ(out.picture.pixels->At(cx, cx), 0xFFu);
+  // Somewhere on the anti-aliased rim a partial coverage shows.
+  bool partial = false;
+  for (int32_t x = 0; x < out.picture.Width(); ++x) {
+    const int32_t a = out.picture.alpha->Row(out.picture.Height() - 3)[x];
+    partial |= a > 0 && a < 255;
+  }
+  EXPECT_TRUE(partial);
+}
+
+TEST(RenderShape, FullHdFilledShapeNeedsNoFixedScratchBuffer) {
+  ShapeRequest r = Box(0, 0, 1920, 1080, 0x00FF00);
+  r.type = kShapeEllipse;
+  RenderedShape out;
+  ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
+  EXPECT_EQ(out.picture.Width(), 1920);
+  EXPECT_EQ(Transparency(out.picture, 960, 540), 255);
+  EXPECT_EQ(Transparency(out.picture, 960, 1079), 255);
+  EXPECT_EQ(Transparency(out.picture, 0, 0), 0);
+}
+
+TEST(RenderShape, LineThicknessIsClampedAfterTheTransform) {
+  ShapeTransform scaled;
+  scaled.matrix = {10, 0, 0, 10};
+  EXPECT_EQ(EffectiveThickness(100, ShapeTransform{}), 64);
+  EXPECT_EQ(EffectiveThickness(0, ShapeTransform{}), 1);
+  EXPECT_EQ(EffectiveThickness(10, scaled), 64);
+  scaled.matrix = {0.01, 0, 0, 0.01};
+  EXPECT_EQ(EffectiveThickness(10, scaled), 1);
+  scaled.matrix = {2.5, 0, 0, 1};
+  EXPECT_EQ(EffectiveThickness(3, scaled), 8);  // round(7.5)
+}
+
+TEST(RenderShape, ThickLineCanvasAndOutlineBox) {
+  ShapeRequest r;
+  r.type = kShapeLine;
+  r.x = 10;
+  r.y = 10;
+  r.lineEnd = {30, 10};
+  r.thickness = 100;
+  r.color = 0xFF;
+  RenderedShape out;
+  ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
+  EXPECT_EQ(out.picture.Width(), 21 + 64);
+  EXPECT_EQ(out.x, 10 - 32);
+  EXPECT_EQ(Transparency(out.picture, 32 + 10, 32 + 31), 255);  // 31 below the line: inside
+  EXPECT_EQ(Transparency(out.picture, 0, 0), 0);  // beyond the round end
+  ShapeRequest box = Box(0, 0, 5, 4, 0xFF);
+  box.style.fillStyle = kFillNone;
+  ASSERT_EQ(RenderShape(box, {false, nullptr}, out), ERR_NONE);
+  EXPECT_EQ(Transparency(out.picture, 0, 0), 255);
+  EXPECT_EQ(Transparency(out.picture, 4, 3), 255);
+  EXPECT_EQ(Transparency(out.picture, 2, 2), 0);
+}
+
+TEST(RenderShape, BadSizesAndMissingTexture) {
+  RenderedShape out;
+  EXPECT_EQ(RenderShape(Box(0, 0, 0, 5, 0), {}, out), ERR_WRONGUSAGE);
+  ShapeRequest tex = Box(0, 0, 5, 5, 0);
+  tex.style.fillStyle = kFillTexture;
+  EXPECT_EQ(RenderShape(tex, {}, out), ERR_FINDBRUSH);
+  ShapeRequest arc = Circle(0, 0, 5, 0);
+  arc.type = kShapeArc;
+  arc.startAngle = arc.endAngle = 30;
+  EXPECT_EQ(RenderShape(arc, {}, out), ERR_NONE);
+  EXPECT_FALSE(out.picture.pixels);
+}
+
+TEST(RenderShape, GradientAndTextureFillTheBodyBox) {
+  ShapeRequest r = Box(0, 0, 4, 2, 0);
+  r.style.fillStyle = kFillTexture;
+  std::unique_ptr<PixelBuffer> tile;
+  ASSERT_EQ(CreatePixelBuffer(2, 1, tile), ERR_NONE);
+  tile->At(0, 0) = 0x111111;
+  tile->At(1, 0) = 0x222222;
+  r.texture = tile.get();
+  RenderedShape out;
+  ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
+  EXPECT_EQ(out.picture.pixels->At(0, 1), 0x111111u);
+  EXPECT_EQ(out.picture.pixels->At(3, 0), 0x222222u);
+  r.style.fillStyle = kFillGradient;
+  r.height = 40;
+  ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
+  EXPECT_EQ(out.picture.pixels->At(0, 0), 0x0000FFu);  // blue at the top, black at the bottom
+  EXPECT_LT(out.picture.pixels->At(0, 39), 0x10u);
+}
+
+}  // namespace
+}  // namespace tembrovia::gfx::draw
