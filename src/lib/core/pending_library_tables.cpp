@@ -9,7 +9,6 @@ const LibraryTable kDrawLibrary{"draw"};
 const LibraryTable kMoveObjectLibrary{"moveobject"};
 const LibraryTable kEventLibrary{"event"};
 const LibraryTable kLayersLibrary{"layers"};
-const LibraryTable kTextLibrary{"text"};
 const LibraryTable kAnimLibrary{"anim"};
 const LibraryTable kBrushLibrary{"brush"};
 const LibraryTable kBgPicLibrary{"bgpic"};

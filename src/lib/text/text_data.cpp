@@ -1,0 +1,16 @@
+#include "lib/text/text_data.h"
+
+#include "lib/core/object_registry.h"
+
+namespace tembrovia {
+
+ErrorCode InitTextLibrary(VMState* state, LibraryRuntime& runtime) {
+  TextData& data = runtime.Data<TextData>();
+  std::string error;
+  if (ErrorCode code = data.fonts.Select("topaz", 8, text::kFontEngineNative, true, data.style.font, error)) {
+    return code;
+  }
+  return RegisterObjectList(state, data.fontObjects);
+}
+
+}  // namespace tembrovia
