@@ -61,7 +61,8 @@ std::vector<SnapshotPicture> DisplaySystem::SnapshotPictures(
     std::vector<std::unique_ptr<PixelBuffer>>& scratch) {
   std::vector<SnapshotPicture> pictures;
   for (Display* display : List()) {
-    if (!display->IsOpen() || display->backdrop) continue;
+    // Snapshot files are named by display numbers; automatic displays have none.
+    if (!display->IsOpen() || display->backdrop || display->number <= 0) continue;
     const PixelBuffer* shown = display->doubleBuffer ? display->doubleBuffer->present.get()
                                : display->scaled     ? display->scaled.get()
                                                      : display->back.get();
@@ -80,7 +81,7 @@ std::vector<SnapshotPicture> DisplaySystem::SnapshotPictures(
       picture = client.get();
       scratch.push_back(std::move(client));
     }
-    pictures.push_back({display->number > 0 ? display->number : 1, PictureOf(*picture)});
+    pictures.push_back({display->number, PictureOf(*picture)});
   }
   return pictures;
 }

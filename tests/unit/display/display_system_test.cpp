@@ -258,6 +258,30 @@ TEST_F(DisplaySystemTest, BorderlessWindowsGetDefaultRegions) {
   EXPECT_EQ(windows.HitTest(display.window, 95, 75), HitKind::kResizeBottomRight);
 }
 
+TEST_F(DisplaySystemTest, SnapshotsShowWhatTheWindowShowsUnderTheDisplayNumber) {
+  std::vector<std::unique_ptr<PixelBuffer>> scratch;
+  display.number = 3;
+  EXPECT_TRUE(system.SnapshotPictures(scratch).empty());  // closed
+  display.flags |= kFlagAutoScale | kFlagKeepProportions;
+  display.scaleWidthSetting = 20;  // 16 x 12 picture, margins of 2 left and right
+  display.scaleHeightSetting = 12;
+  ASSERT_EQ(system.Open(display, true), ERR_NONE);
+  std::vector<SnapshotPicture> pictures = system.SnapshotPictures(scratch);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].displayNumber, 3);
+  const auto shown = Shown();
+  ASSERT_EQ(pictures[0].picture.width, shown.width);
+  ASSERT_EQ(pictures[0].picture.height, shown.height);
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      EXPECT_EQ(pictures[0].picture.pixels[y * pictures[0].picture.stride + x] & 0xFFFFFF,
+                Pixel(shown, x, y));
+    }
+  }
+  display.number = 0;  // an automatic display has no file of its own
+  EXPECT_TRUE(system.SnapshotPictures(scratch).empty());
+}
+
 TEST_F(DisplaySystemTest, RaisingAClosedDisplayIsRefused) {
   EXPECT_EQ(system.Raise(display), ERR_WRONGUSAGE);
   EXPECT_TRUE(windows.Windows().empty());
