@@ -285,5 +285,25 @@ TEST(SoundCommandsRealTime, ModulesPlayThroughTheHelperThread) {
   setenv("TEMBROVIA_HEADLESS", "1", 1);
 }
 
+// With no output at all, sound is off: IsSound gives 0 and the other commands do nothing
+// and report nothing.
+TEST(SoundCommandsNoDevice, SoundIsOffWithoutErrors) {
+  unsetenv("TEMBROVIA_HEADLESS");
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    CommandFixture fx;
+    EXPECT_EQ(fx.Call("IsSound", {}).number(0), 0);
+    const auto created = fx.Call("CreateSample", {kNil, Arg::List({1, 2}), 8000});
+    EXPECT_EQ(created.error, ERR_NONE);
+    EXPECT_EQ(created.count(), 0u);
+    EXPECT_EQ(fx.Call("PlaySample", {1}).error, ERR_NONE);
+    EXPECT_EQ(fx.Call("StopSample", {1}).error, ERR_NONE);
+    EXPECT_EQ(fx.Call("LoadModule", {1, "nothing.mod"}).error, ERR_NONE);
+    EXPECT_EQ(fx.Call("PlayModule", {1}).error, ERR_NONE);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  setenv("TEMBROVIA_HEADLESS", "1", 1);
+}
+
 }  // namespace
 }  // namespace tembrovia
