@@ -10,8 +10,6 @@ const LibraryTable kMoveObjectLibrary{"moveobject"};
 const LibraryTable kEventLibrary{"event"};
 const LibraryTable kLayersLibrary{"layers"};
 const LibraryTable kAnimLibrary{"anim"};
-const LibraryTable kBrushLibrary{"brush"};
-const LibraryTable kBgPicLibrary{"bgpic"};
 const LibraryTable kTransitionFxLibrary{"transitionfx"};
 const LibraryTable kSpriteLibrary{"sprite"};
 const LibraryTable kVectorGraphicsLibrary{"vectorgraphics"};

@@ -1,0 +1,285 @@
+// The brush and bgpic commands as scripts call them, on the in-memory window system.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/display/display_data.h"
+#include "platform/headless/headless_window_system.h"
+#include "platform/platform_windows.h"
+#include "support/command_fixture.h"
+
+namespace tembrovia {
+namespace {
+
+constexpr int kMask = 28, kAlphaChannel = 30, kBrush = 3, kBgPic = 1;
+constexpr int kCenter = -100000, kRight = -80000, kBottom = -60000;
+
+class PictureCommandsTest : public ::testing::Test {
+ protected:
+  HeadlessWindowSystem windows;
+  struct Install {
+    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
+    ~Install() { SetPlatformWindows(nullptr); }
+  } install{&windows};
+  CommandFixture fx;
+
+  void OpenDisplay(int w = 64, int h = 48) {
+    ASSERT_TRUE(fx.Call("CreateDisplay", {1, Arg::Table({{"width", w}, {"height", h}})}).ok());
+    ASSERT_TRUE(fx.Call("OpenDisplay", {1}).ok());
+  }
+  gfx::Display& Current() { return *CurrentDisplay(fx.state()); }
+  uint32_t Shown(int x, int y) { return Current().Picture()->At(x, y) & 0xFFFFFF; }
+  double Pixel(int id, int x, int y) { return fx.Call("ReadBrushPixel", {id, x, y}).number(0); }
+  double Transparency(int id, int x, int y) {
+    return fx.Call("ReadBrushPixel", {id, x, y}).number(1);
+  }
+  void Ok(std::string_view command, std::vector<Arg> args) {
+    CallResult r = fx.Call(command, std::move(args));
+    ASSERT_TRUE(r.ok()) << command << ": " << r.message;
+  }
+};
+
+TEST_F(PictureCommandsTest, CreateBrushPlanesAndPixels) {
+  Ok("CreateBrush", {1, 4, 3, 0x112233, Arg::Table({{"mask", true}, {"clear", true}})});
+  EXPECT_EQ(Transparency(1, 3, 2), 0);
+  Ok("CreateBrush", {2, 4, 3, 0x112233, Arg::Table({{"mask", true}})});
+  EXPECT_EQ(Transparency(2, 3, 2), 1);
+  EXPECT_EQ(Pixel(2, 3, 2), 0x112233);
+  Ok("CreateBrush", {3, 2, 2, 0, Arg::Table({{"alphachannel", true}})});
+  EXPECT_EQ(Transparency(3, 1, 1), 255);
+  EXPECT_EQ(fx.Call("CreateBrush", {4, 2, 2, 0, Arg::Table({{"alphachannel", true}, {"mask", true}})}).error,
+            ERR_WRONGUSAGE);
+  EXPECT_EQ(fx.Call("CreateBrush", {4, 0, 2}).error, ERR_BADDIMENSIONS);
+  // Pixel commands check every coordinate.
+  Ok("WriteBrushPixel", {1, 1, 1, 0xFFABCDEF, 5});
+  EXPECT_EQ(Pixel(1, 1, 1), 0xABCDEF);
+  EXPECT_EQ(Transparency(1, 1, 1), 1);
+  EXPECT_EQ(fx.Call("WriteBrushPixel", {1, 4, 0, 0}).error, ERR_COORDSRANGE);
+  EXPECT_EQ(fx.Call("WriteBrushPixel", {1, -1, 0, 0}).error, ERR_NEGCOORDS);
+  EXPECT_EQ(Pixel(1, 4, 0), -1);
+  EXPECT_EQ(Transparency(1, -1, 0), -1);
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {9, 0, 0}).error, ERR_FINDBRUSH);
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {9, 0, 0}).message, "Could not find brush 9!");
+}
+
+TEST_F(PictureCommandsTest, ShapeAndColourCommands) {
+  Ok("CreateBrush", {1, 10, 1, 0xFF0000});
+  Ok("BrushToGray", {1});
+  EXPECT_EQ(Pixel(1, 0, 0), 0x4C4C4C);
+  Ok("RotateBrush", {1, 90});
+  EXPECT_NE(Pixel(1, 0, 9), -1);  // 1 x 10 now
+  EXPECT_EQ(Pixel(1, 1, 0), -1);
+  EXPECT_EQ(fx.Call("RotateBrush", {1, 90, 0}).error, ERR_WRONGUSAGE);
+  Ok("CreateBrush", {2, 5, 5, 0, Arg::Table({{"mask", true}, {"clear", true}})});
+  EXPECT_EQ(fx.Call("TrimBrush", {2}).error, ERR_TRANSBRUSH);
+  Ok("WriteBrushPixel", {2, 2, 3, 0x00FF00, 1});
+  Ok("TrimBrush", {2});
+  EXPECT_EQ(Pixel(2, 0, 0), 0x00FF00);
+  EXPECT_EQ(Pixel(2, 1, 0), -1);
+  Ok("CreateBrush", {3, 8, 8, 0});
+  Ok("ScaleBrush", {3, "50%", 100000});  // #KEEPASPRAT follows the other side
+  EXPECT_NE(Pixel(3, 3, 3), -1);
+  EXPECT_EQ(Pixel(3, 4, 0), -1);
+  EXPECT_EQ(fx.Call("ScaleBrush", {3, 100000, 100000}).error, ERR_WRONGUSAGE);
+  Ok("ReplaceColors", {3, Arg::List({0, 0x111111, 0x111111, 0x222222})});
+  EXPECT_EQ(Pixel(3, 0, 0), 0x222222);
+  Ok("CropBrush", {3, kRight, kBottom, 2, 2});
+  EXPECT_NE(Pixel(3, 1, 1), -1);
+  EXPECT_EQ(Pixel(3, 2, 0), -1);
+  EXPECT_EQ(fx.Call("CropBrush", {3, -1, 0, 1, 1}).error, ERR_NEGCOORDS);
+  EXPECT_EQ(fx.Call("InvertMask", {3}).error, ERR_WRONGUSAGE);
+  Ok("CreateBrush", {4, 100, 100, 0});
+  Ok("FloodFill", {4, kCenter, kCenter, 0x010101, 0x0000FF});
+  EXPECT_EQ(Pixel(4, 99, 99), 0x0000FF);
+}
+
+TEST_F(PictureCommandsTest, RgbArraysAreCheckedAndRoundTrip) {
+  Ok("RGBArrayToBrush", {1, Arg::List({0xFF102030, 0x80405060, 0xFF708090, 0x00A0B0C0}), 2, 2});
+  EXPECT_EQ(Pixel(1, 1, 0), 0x405060);
+  EXPECT_EQ(Transparency(1, 1, 0), 0x80);
+  CallResult words = fx.Call("BrushToRGBArray", {1});
+  ASSERT_TRUE(words.ok());
+  CallResult back = fx.Call("RGBArrayToBrush", {2, words.value(0), 2, 2});
+  ASSERT_TRUE(back.ok()) << back.message;
+  EXPECT_EQ(Transparency(2, 1, 1), 0);
+  EXPECT_EQ(Transparency(2, 0, 1), 255);
+  EXPECT_EQ(fx.Call("RGBArrayToBrush", {3, Arg::List({1, 2, 3}), 2, 2}).error, ERR_WRONGUSAGE);
+  EXPECT_EQ(fx.Call("RGBArrayToBrush", {3, Arg::List({1}), 65536, 65536}).error, ERR_MEM);
+  EXPECT_EQ(fx.Call("RGBArrayToBrush", {3, Arg::List({1}), 0, 1}).error, ERR_BADDIMENSIONS);
+}
+
+TEST_F(PictureCommandsTest, DisplayBrushWithPositionsAndTransparency) {
+  OpenDisplay();
+  Ok("CreateBrush", {1, 4, 2, 0x00FF00, Arg::Table({{"mask", true}})});
+  Ok("WriteBrushPixel", {1, 0, 0, 0x00FF00, 0});
+  Ok("DisplayBrush", {1, kCenter, kBottom});
+  EXPECT_EQ(Shown(30, 46), 0u);        // the invisible pixel leaves black
+  EXPECT_EQ(Shown(31, 46), 0x00FF00u);
+  EXPECT_EQ(Shown(33, 47), 0x00FF00u);
+  EXPECT_EQ(Shown(34, 47), 0u);
+  // A transform tag draws a turned copy; style tags of layers are accepted.
+  Ok("DisplayBrush", {1, 0, 0, Arg::Table({{"rotate", 90}, {"hidden", false}, {"name", "x"}})});
+  EXPECT_EQ(Shown(1, 3), 0x00FF00u);
+  EXPECT_EQ(fx.Call("DisplayBrush", {1, 0, 0, Arg::Table({{"scalex", 0}})}).error, ERR_WRONGUSAGE);
+  Ok("DisplayBrushPart", {1, 2, 0, 2, 2, 10, 10});
+  EXPECT_EQ(Shown(11, 11), 0x00FF00u);
+  EXPECT_EQ(Shown(12, 10), 0u);
+}
+
+TEST_F(PictureCommandsTest, SelectedOutputs) {
+  OpenDisplay();
+  Ok("CreateBrush", {1, 8, 8, 0x000000, Arg::Table({{"mask", true}, {"clear", true}})});
+  Ok("CreateBrush", {2, 2, 2, 0xFFFFFF});
+  Ok("SelectBrush", {1});
+  Ok("SelectBrush", {1});  // the same again: nothing
+  Ok("DisplayBrush", {2, 1, 1});
+  EXPECT_EQ(Pixel(1, 1, 1), 0xFFFFFF);
+  EXPECT_EQ(Transparency(1, 1, 1), 0);  // normal mode leaves the mask alone
+  EXPECT_EQ(Shown(1, 1), 0u);
+  EXPECT_EQ(fx.Call("FreeBrush", {1}).error, ERR_MODIFYABR);
+  EXPECT_EQ(fx.Call("TintBrush", {1, 0, 10}).error, ERR_MODIFYABR);
+  Ok("SelectMask", {1});
+  Ok("DisplayBrush", {2, 4, 4});
+  EXPECT_EQ(Transparency(1, 5, 5), 1);
+  EXPECT_EQ(Pixel(1, 5, 5), 0);  // only the mask changed
+  Ok("CreateBrush", {3, 4, 4, 0, Arg::Table({{"alphachannel", true}, {"clear", true}})});
+  Ok("CreateBrush", {4, 2, 2, 0xFFFFFF, Arg::Table({{"mask", true}})});
+  Ok("SetAlphaIntensity", {77});
+  Ok("SelectAlphaChannel", {3, kBrush});
+  Ok("DisplayBrush", {4, 0, 0});
+  EXPECT_EQ(Transparency(3, 1, 1), 77);
+  EXPECT_EQ(Transparency(3, 2, 2), 0);
+  EXPECT_EQ(fx.Call("SelectMask", {3}).error, ERR_NOMASKBRUSH);
+  EXPECT_EQ(fx.Call("SetAlphaIntensity", {256}).error, ERR_WRONGUSAGE);
+  EXPECT_EQ(fx.Call("SetMaskMode", {6}).error, ERR_WRONGUSAGE);
+  Ok("EndSelect", {});
+  Ok("DisplayBrush", {2, 0, 0});
+  EXPECT_EQ(Shown(0, 0), 0xFFFFFFu);
+  Ok("FreeBrush", {1});
+}
+
+TEST_F(PictureCommandsTest, EndSelectWhileDoubleBufferingGoesBackToTheBuffer) {
+  OpenDisplay();
+  Ok("CreateBrush", {1, 4, 4, 0});
+  Ok("CreateBrush", {2, 2, 2, 0xFF00FF});
+  Ok("BeginDoubleBuffer", {});
+  EXPECT_EQ(fx.Call("EndSelect", {}).error, ERR_WRONGUSAGE);
+  Ok("SelectBrush", {1});
+  Ok("DisplayBrush", {2, 0, 0});
+  EXPECT_EQ(Pixel(1, 0, 0), 0xFF00FF);
+  Ok("EndSelect", {});
+  const gfx::Display& d = Current();
+  EXPECT_EQ(d.output.kind, gfx::kOutputBrush);  // the double buffer's output
+  EXPECT_EQ(d.output.pixels, nullptr);
+  Ok("DisplayBrush", {2, 5, 5});
+  EXPECT_EQ(d.doubleBuffer->back->At(5, 5) & 0xFFFFFF, 0xFF00FFu);
+  Ok("EndDoubleBuffer", {});
+  EXPECT_EQ(Shown(5, 5), 0xFF00FFu);
+}
+
+TEST_F(PictureCommandsTest, BgPicsShownScaledAndFreed) {
+  OpenDisplay();
+  Ok("CreateGradientBGPic", {1, 2, 0x000000, 0xFFFFFF, 1, 2});
+  Ok("DisplayBGPic", {1});
+  EXPECT_EQ(Current().width, 1);
+  EXPECT_EQ(Shown(0, 1), 0x7F7F7Fu);
+  EXPECT_EQ(fx.Call("ScaleBGPic", {1, 10, 10}).error, ERR_SCALEBGPIC);
+  EXPECT_EQ(fx.Call("SelectBGPic", {1, 0}).error, ERR_SELECTBGPIC2);
+  Ok("FreeBGPic", {1});  // shown: detached, freed later
+  Ok("CreateBGPic", {1, 6, 4, 0x123456});  // the id is free again at once
+  Ok("DisplayBGPic", {1});
+  EXPECT_EQ(Current().width, 6);
+  EXPECT_EQ(Shown(5, 3), 0x123456u);
+
+  Ok("RGBArrayToBrush", {5, Arg::List({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), 4, 4});
+  Ok("BrushToBGPic", {5, 2});
+  Ok("ScaleBGPic", {2, "50%", "50%"});
+  Ok("ScaleBGPic", {2, 4, 4});
+  Ok("BGPicToBrush", {2, 6});
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(6, i % 4, i / 4), i + 1) << i;
+
+  Ok("CreateBrush", {7, 16, 1, 0});
+  for (int x = 0; x < 16; ++x) Ok("WriteBrushPixel", {7, x, 0, x});
+  Ok("CreateTexturedBGPic", {3, 7, 20, 2, -1, 0});
+  Ok("BGPicToBrush", {3, 8});
+  EXPECT_EQ(Pixel(8, 0, 0), 15);
+  EXPECT_EQ(Pixel(8, 1, 0), 0);
+
+  // Drawing into a BGPic that no display shows.
+  Ok("SelectBGPic", {3, 0});
+  EXPECT_EQ(Current().output.kind, gfx::kOutputBrush);
+  EXPECT_NE(Current().output.pixels, nullptr);
+  Ok("DisplayBrush", {7, 0, 1});
+  Ok("EndSelect", {});
+  Ok("BGPicToBrush", {3, 9});
+  EXPECT_EQ(Pixel(9, 5, 1), 5);
+  EXPECT_EQ(Pixel(9, 0, 0), 15);
+  EXPECT_EQ(fx.Call("SelectBGPic", {3}).error, ERR_NOLAYERS);
+  EXPECT_EQ(fx.Call("GetPen", {3}).number(0), -1);
+}
+
+TEST_F(PictureCommandsTest, GradientArguments) {
+  struct Case { std::vector<Arg> colors; ErrorCode error; } cases[] = {
+      {{0xFF0000, 0.0, 0x0000FF, 1.0}, ERR_NONE},
+      {{0xFF0000, 0.5}, ERR_WRONGUSAGE},
+      {{0xFF0000, 1.5, 0, 0}, ERR_WRONGUSAGE},
+      {{0xFF0000, 0.5, 0}, ERR_MISSINGPARAMTR},
+      {{"red", 0.5, 0, 1}, ERR_NUMTABLEARG},
+  };
+  for (const Case& c : cases) {
+    CallResult r = fx.Call("CreateGradientBrush",
+                           {1, 3, 0, 0xFFFFFF, 8, 8, 0, Arg::Table({{"colors", Arg::List(c.colors)}})});
+    EXPECT_EQ(r.error, c.error) << r.message;
+  }
+  std::vector<Arg> many;
+  for (int i = 0; i < 65; ++i) {
+    many.push_back(i);
+    many.push_back(i / 64.0);
+  }
+  EXPECT_EQ(fx.Call("CreateGradientBGPic", {1, 2, 0, 1, 8, 8, 0, Arg::Table({{"colors", Arg::List(many)}})}).error,
+            ERR_INTERNAL);
+  EXPECT_EQ(fx.Call("CreateGradientBGPic", {1, 3, 0, 1, 8, 8, 0, Arg::Table({{"centerx", 1.5}})}).error,
+            ERR_WRONGUSAGE);
+  EXPECT_EQ(fx.Call("CreateGradientBGPic", {1, 2, 0, 1, 0, 8}).error, ERR_BADDIMENSIONS);
+  EXPECT_EQ(fx.Call("CreateGradientBGPic", {1, 5, 0, 1, 8, 8}).error, ERR_WRONGUSAGE);
+  Ok("CreateGradientBrush", {2, 2, 0xFF0000, 0x0000FF, 100, 100, 90});
+  EXPECT_EQ(Pixel(2, 0, 10), 0xFF0000);
+  EXPECT_EQ(Pixel(2, 99, 10), 0x0300FC);
+}
+
+TEST_F(PictureCommandsTest, SaveAndLoadKeepTransparency) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tembrovia_pictures_test";
+  std::filesystem::create_directories(dir);
+  const std::string png = (dir / "alpha.png").string();
+  Ok("RGBArrayToBrush", {1, Arg::List({0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF}), 2, 2});
+  Ok("SaveBrush", {1, png, 0, 1});
+  Ok("LoadBrush", {2, png, Arg::Table({{"loadalpha", true}})});
+  EXPECT_EQ(Pixel(2, 1, 0), 0x405060);
+  EXPECT_EQ(Transparency(2, 1, 0), 0x80);
+  EXPECT_EQ(Transparency(2, 0, 1), 0);
+  Ok("LoadBrush", {3, png, Arg::Table({{"x", 1}, {"y", 0}, {"width", 5}, {"globalalpha", 128}})});
+  EXPECT_EQ(Pixel(3, 0, 1), 0xFFFFFF);
+  EXPECT_EQ(Pixel(3, 1, 0), -1);
+  EXPECT_EQ(Transparency(3, 0, 0), 128);
+  EXPECT_EQ(fx.Call("LoadBrush", {4, png, Arg::Table({{"x", 2}})}).error, ERR_COORDSRANGE);
+  EXPECT_EQ(fx.Call("LoadBrush", {4, png, Arg::Table({{"loadalpha", true}, {"transparency", 0}})}).error,
+            ERR_MASKNALPHA);
+  EXPECT_EQ(fx.Call("LoadBrush", {4, png, Arg::Table({{"cachedload", "none"}})}).error, ERR_CACHEERROR);
+  Ok("LoadBrush", {4, png, Arg::Table({{"cache", "pic"}})});
+  std::filesystem::remove(png);
+  Ok("LoadBrush", {5, "gone.png", Arg::Table({{"cachedload", "pic"}, {"transparency", 0xFFFFFF}})});
+  EXPECT_EQ(Transparency(5, 1, 1), 0);
+  const std::string bmp = (dir / "b.bmp").string();
+  Ok("SaveBrush", {5, bmp, 0x00FF00});
+  Ok("LoadBGPic", {1, bmp, Arg::Table({{"transparency", 0x00FF00}, {"fillstyle", 1}, {"fillcolor", 0x0000FF}})});
+  Ok("BGPicToBrush", {1, 6});
+  EXPECT_EQ(Pixel(6, 1, 1), 0x0000FF);  // the mask's hole shows the fill
+  EXPECT_EQ(Transparency(6, 1, 1), -1);  // and the BGPic is opaque
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tembrovia
