@@ -27,7 +27,9 @@ void PutBe16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(uint8_t(v >> 8));
   out.push_back(uint8_t(v));
 }
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(id[i]));
+}
 
 // Channel c of frame i as stored in a canonical file: unsigned 8-bit or signed 16-bit.
 int32_t CanonicalValue(const SampleBuffer& s, uint64_t i, int c) {
