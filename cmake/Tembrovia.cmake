@@ -27,6 +27,11 @@ if(TEMBROVIA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TEMBROVIA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(TEMBROVIA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TEMBROVIA_FUZZ needs clang: configure with CXX=clang++ CC=clang")

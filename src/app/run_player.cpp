@@ -1,6 +1,7 @@
 #include "app/run_player.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -33,6 +34,10 @@
 #include "lib/core/program_settings.h"
 #include "lib/core/registration.h"
 #include "lib/display/display_data.h"
+#include "lib/event/event_data.h"
+#include "platform/clock.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/platform_windows.h"
 #include "lib/core/quit_check.h"
 
 namespace tembrovia {
@@ -74,10 +79,28 @@ ErrorCode RunScript(PlayerRun& run) {
     SetQuitRequestCheck(nullptr);
     return ERR_USERABORT;
   }
+  // Window input, timers and user messages reach the script through the event loop.
+  events::EventLoopStart eventStart;
+  eventStart.windows = StartedPlatformWindows();
+  eventStart.virtualTime = dynamic_cast<VirtualClock*>(&PlatformClock()) != nullptr;
+  eventStart.requestQuit = [&quit] { quit.Request(); };
+  eventStart.scriptedInput = loop.scripted_input();
+  if (const char* record = std::getenv("TEMBROVIA_RECORD")) eventStart.recordPath = record;
+  std::string eventsProblem;
+  if (!StartEventLoop(state, std::move(eventStart), eventsProblem)) {
+    DebugWriteText(eventsProblem + "\n");
+    SetQuitRequestCheck(nullptr);
+    return ERR_USERABORT;
+  }
+  loop.LeaveCloseRequestsToScript();
   ScriptThread script;
-  if (ErrorCode error = script.Start(state, [&loop] { loop.NotifyScriptEnded(); })) return error;
+  if (ErrorCode error = script.Start(state, [&loop] { loop.NotifyScriptEnded(); })) {
+    StopEventLoop(state);
+    return error;
+  }
   loop.Run();
   ErrorCode status = script.Join();
+  StopEventLoop(state);
   SetQuitRequestCheck(nullptr);
   if (status) {
     run.location = MapThroughLineMap(LocationFromContext(GetErrorContext(state)), run.applet.lineMap);

@@ -170,6 +170,10 @@ def main():
     capture_check = os.path.join(case, "capture.sh")
     if os.path.exists(capture_check):
         environment["TEMBROVIA_AUDIO_CAPTURE"] = os.path.join(work, "capture.wav")
+    # input: scripted window input for the run (TEMBROVIA_INPUT).
+    scripted_input = os.path.join(case, "input")
+    if os.path.exists(scripted_input):
+        environment["TEMBROVIA_INPUT"] = scripted_input
     try:
         result = subprocess.run([program] + arguments, cwd=work, env=environment,
                                 capture_output=True, timeout=120)

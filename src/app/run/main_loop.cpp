@@ -49,7 +49,7 @@ class BreakSignals {
   struct sigaction previous_[std::size(kBreakSignals)] {};
 };
 
-// Until scripts can take window events over, a window's close request ends the script.
+// A window's close request ends the script unless the event loop takes it over.
 class CloseRequests final : public WindowEventSink {
  public:
   explicit CloseRequests(QuitRequest& quit) : quit_(quit) {}
@@ -124,7 +124,7 @@ void MainLoop::Run() {
     return;
   }
   CloseRequests closes(quit_);
-  windows->AddEventSink(&closes);
+  if (!closeRequestsToScript_) windows->AddEventSink(&closes);
   windows_.store(windows);
   // The script thread's window requests are served here until it has ended.
   while (!ScriptEnded()) {

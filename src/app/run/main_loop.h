@@ -32,6 +32,10 @@ class MainLoop {
   // The scripted input events, in the file's order (empty without TEMBROVIA_INPUT).
   const std::vector<ScriptedInput>& scripted_input() const { return scriptedInput_; }
 
+  // The event loop takes window close requests over (a script with a "CloseWindow" handler
+  // keeps its window); without this call a close request ends the script.
+  void LeaveCloseRequestsToScript() { closeRequestsToScript_ = true; }
+
   // From the script thread, as its last act.
   void NotifyScriptEnded();
   // From any thread: run a pass now.
@@ -56,6 +60,7 @@ class MainLoop {
   std::atomic<WindowSystem*> windows_{nullptr};
   std::vector<ScriptedInput> scriptedInput_;
   bool scriptedInputUsable_ = true;
+  bool closeRequestsToScript_ = false;
 };
 
 }  // namespace tembrovia

@@ -1,0 +1,119 @@
+#include "lib/event/event_data.h"
+
+#include <algorithm>
+
+#include "lib/core/object_registry.h"
+#include "lib/display/display_data.h"
+#include "platform/clock.h"
+
+namespace tembrovia {
+
+void TimerObject::Release(VMState* state) {
+  EventLibraryData& data = EventData(state);
+  if (serial && data.loop) data.loop->timers().Remove(serial);
+  serial = 0;
+  if (function >= 0) RegistryUnref(state, function);
+  if (user >= 0) RegistryUnref(state, user);
+  function = user = -1;
+}
+
+EventLibraryData::~EventLibraryData() {
+  if (loop) loop->Stop();
+  if (!state) return;
+  for (DisplayHandlers& table : displayHandlers) {
+    for (HandlerSlot& slot : table.slots) ClearSlot(state, slot);
+  }
+  for (HandlerSlot& slot : globalHandlers) ClearSlot(state, slot);
+}
+
+EventLibraryData& EventData(VMState* state) { return Runtime(state).Data<EventLibraryData>(); }
+
+events::EventLoop& Events(VMState* state) {
+  EventLibraryData& data = EventData(state);
+  if (!data.loop) data.loop = std::make_unique<events::EventLoop>(PlatformClock());
+  return *data.loop;
+}
+
+void ClearSlot(VMState* state, HandlerSlot& slot) {
+  if (slot.function >= 0) RegistryUnref(state, slot.function);
+  if (slot.user >= 0) RegistryUnref(state, slot.user);
+  slot = HandlerSlot{};
+}
+
+DisplayHandlers& HandlersOf(EventLibraryData& data, ObjectId display) {
+  for (DisplayHandlers& table : data.displayHandlers) {
+    if (table.display == display) return table;
+  }
+  data.displayHandlers.push_back(DisplayHandlers{display, {}});
+  return data.displayHandlers.back();
+}
+
+gfx::Display* DisplayOfWindow(VMState* state, WindowHandle window, ObjectId* id) {
+  if (window == kNoWindow) return nullptr;
+  gfx::Display* found = nullptr;
+  DisplayData(state).list.ForEach([&](DisplayObject& object) {
+    if (!found && object.display.window == window) {
+      found = &object.display;
+      if (id) *id = object.id();
+    }
+  });
+  return found;
+}
+
+void ClientToLogical(const gfx::Display& display, int32_t& x, int32_t& y) {
+  if (display.scaleMode() == gfx::ScaleMode::kNone) return;
+  const gfx::Letterbox& box = display.letterbox;
+  if (box.width <= 0 || box.height <= 0) return;
+  x = static_cast<int32_t>((static_cast<int64_t>(x) - box.left) * display.width / box.width);
+  y = static_cast<int32_t>((static_cast<int64_t>(y) - box.top) * display.height / box.height);
+}
+
+void SyncDisplays(VMState* state) {
+  EventLibraryData& data = EventData(state);
+  events::EventLoop& loop = Events(state);
+  DisplayLibraryData& displays = DisplayData(state);
+  std::vector<ObjectId> alive;
+  displays.list.ForEach([&](DisplayObject& object) {
+    alive.push_back(object.id());
+    gfx::Display& display = object.display;
+    if (displays.system) displays.system->Sync(display);
+    if (!display.IsOpen()) return;
+    const DisplayHandlers& table = HandlersOf(data, object.id());
+    events::WindowOptions options;
+    options.hasCloseHandler = table.slots[events::kCloseWindow].set();
+    options.queueSizes = display.scaleMode() == gfx::ScaleMode::kNone;
+    loop.input().SetOptions(display.window, options);
+  });
+  // Handler tables of displays that are gone.
+  auto& tables = data.displayHandlers;
+  for (auto it = tables.begin(); it != tables.end();) {
+    if (std::find(alive.begin(), alive.end(), it->display) != alive.end()) {
+      ++it;
+      continue;
+    }
+    for (HandlerSlot& slot : it->slots) ClearSlot(state, slot);
+    it = tables.erase(it);
+  }
+}
+
+bool StartEventLoop(VMState* state, events::EventLoopStart start, std::string& message) {
+  EventLibraryData& data = EventData(state);
+  // The loop runs over the clock the run ended up with (the platform may have changed it
+  // when it fell back to headless mode); no timer exists before the script starts.
+  if (data.loop && !data.loop->started() && data.loop->timers().Count() == 0) data.loop.reset();
+  return Events(state).Start(std::move(start), message);
+}
+
+void StopEventLoop(VMState* state) {
+  EventLibraryData& data = EventData(state);
+  if (data.loop) data.loop->Stop();
+}
+
+ErrorCode InitEventLibrary(VMState* state, LibraryRuntime& runtime) {
+  EventLibraryData& data = runtime.Data<EventLibraryData>();
+  data.state = state;
+  if (ErrorCode error = RegisterObjectList(state, data.intervals)) return error;
+  return RegisterObjectList(state, data.timeouts);
+}
+
+}  // namespace tembrovia
