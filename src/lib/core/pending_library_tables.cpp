@@ -8,10 +8,7 @@ namespace tembrovia {
 const LibraryTable kDrawLibrary{"draw"};
 const LibraryTable kMoveObjectLibrary{"moveobject"};
 const LibraryTable kLayersLibrary{"layers"};
-const LibraryTable kTextLibrary{"text"};
 const LibraryTable kAnimLibrary{"anim"};
-const LibraryTable kBrushLibrary{"brush"};
-const LibraryTable kBgPicLibrary{"bgpic"};
 const LibraryTable kTransitionFxLibrary{"transitionfx"};
 const LibraryTable kSpriteLibrary{"sprite"};
 const LibraryTable kVectorGraphicsLibrary{"vectorgraphics"};
