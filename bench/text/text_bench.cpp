@@ -52,6 +52,17 @@ void BM_LayoutAndRender1000Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutAndRender1000Lines)->Unit(benchmark::kMillisecond);
 
+// For scale: clearing the same 800 x 16016 buffer once, on the same machine in the same run.
+void BM_ReferenceClearPageBuffer(benchmark::State& state) {
+  std::unique_ptr<gfx::PixelBuffer> buffer;
+  gfx::CreatePixelBuffer(800, 1000 * 16 + 16, buffer);
+  for (auto _ : state) {
+    gfx::ClearPixelBuffer(*buffer, false);
+    benchmark::DoNotOptimize(buffer->pixels[0]);
+  }
+}
+BENCHMARK(BM_ReferenceClearPageBuffer)->Unit(benchmark::kMillisecond);
+
 void BM_TextWidth80Characters(benchmark::State& state) {
   TextStyle style;
   style.font = VeraSans16();
