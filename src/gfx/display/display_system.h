@@ -61,8 +61,6 @@ struct DisplayHooks {
   std::function<bool(Display&, const BlitSource&, int32_t, int32_t, int32_t, int32_t, int32_t,
                      int32_t)>
       drawIntoLayers;
-  // Video overlays: the parts of the client area that a refresh must leave alone.
-  std::function<std::vector<PixelRect>(Display&)> videoAreas;
   // Sprites shown on the display (double buffering refuses them).
   std::function<bool(Display&)> spritesShown;
   // The frame limiter that Flip runs with its sync flag (VWait).
