@@ -94,6 +94,12 @@ void LinearTwoColour(PixelBuffer& dst, int32_t x0, int32_t y0, int32_t w, int32_
     SteppedQuotient q[3] = {{flip * diff[0] * bi, flip * diff[0] * step, den * h},
                             {flip * diff[1] * bi, flip * diff[1] * step, den * h},
                             {flip * diff[2] * bi, flip * diff[2] * step, den * h}};
+    if (step == 0) {  // one colour per row (0 and 180 degrees)
+      std::fill_n(row, w, (ClampChannel(start[0] + q[0].Value()) << 16) |
+                              (ClampChannel(start[1] + q[1].Value()) << 8) |
+                              ClampChannel(start[2] + q[2].Value()));
+      continue;
+    }
     for (int32_t j = 0; j < w; ++j) {
       row[j] = (ClampChannel(start[0] + q[0].Value()) << 16) |
                (ClampChannel(start[1] + q[1].Value()) << 8) | ClampChannel(start[2] + q[2].Value());
