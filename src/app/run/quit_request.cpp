@@ -12,6 +12,9 @@ ErrorCode ScriptLineHook(VMState* state, const HookEvent&) {
   return ERR_NONE;
 }
 
-void InstallScriptLineHook(VMState* state) { SetHook(state, ScriptLineHook, HookMaskLine, 0); }
+void InstallScriptLineHook(VMState* state) {
+  SetHook(state, ScriptLineHook, HookMaskLine | HookMaskPosted, 0);
+  ProcessQuitRequest().Attach(state);
+}
 
 }  // namespace tembrovia

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "app/run/quit_request.h"
+
 namespace tembrovia {
 
 ScriptSession::ScriptSession(Token, VMState* state)
@@ -26,6 +28,7 @@ void ScriptSession::Close() {
   if (state_ == nullptr) return;
   ReleaseObjects();
   runtime_.reset();
+  ProcessQuitRequest().Detach(state_);  // no request may reach the closed state
   CloseState(state_);
   state_ = nullptr;
 }
