@@ -44,6 +44,7 @@ BgPicObject* FindShownBgPic(VMState* state, const gfx::BGPic* bgpic) {
 
 ErrorCode InitBgPicLibrary(VMState* state, LibraryRuntime& runtime) {
   RegisterPictureFinder(state, kTypeBgPic, BgPicFinder);
+  RegisterBgPicAttributes(state);
   return RegisterObjectList(state, runtime.Data<BgPicLibraryData>().list);
 }
 

@@ -42,6 +42,9 @@ BgPicLibraryData& BgPicData(VMState* state);
 // The record of a BGPic shown by a display, or null (the display's own picture).
 BgPicObject* FindShownBgPic(VMState* state, const gfx::BGPic* bgpic);
 
+// GetAttribute answers for #BGPIC (registered at start-up).
+void RegisterBgPicAttributes(VMState* state);
+
 ErrorCode InitBgPicLibrary(VMState* state, LibraryRuntime& runtime);
 
 }  // namespace tembrovia

@@ -35,6 +35,7 @@ ErrorCode FindBrush(VMState* state, ObjectId id, Access access, BrushObject** br
 
 ErrorCode InitBrushLibrary(VMState* state, LibraryRuntime& runtime) {
   RegisterBrushPictures(state);
+  RegisterBrushAttributes(state);
   return RegisterObjectList(state, runtime.Data<BrushLibraryData>().list);
 }
 

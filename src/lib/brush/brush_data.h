@@ -58,6 +58,9 @@ ErrorCode InitBrushLibrary(VMState* state, LibraryRuntime& runtime);
 // ERR_MODIFYABR when that one is the selected output); pushes the handle of an automatic id.
 int AddBrush(VMState* state, NewObjectId id, gfx::Bitmap bitmap, int32_t transparentColor);
 
+// GetAttribute answers for #BRUSH (registered at start-up).
+void RegisterBrushAttributes(VMState* state);
+
 // Brushes as picture sources of SelectMask & co. (registered at start-up).
 void RegisterBrushPictures(VMState* state);
 

@@ -1,6 +1,8 @@
 // The display library's commands and GetAttribute.
 #pragma once
 
+#include <cstdint>
+
 #include "vm/api.h"
 
 namespace tembrovia {
@@ -23,6 +25,13 @@ int CmdBeginDoubleBuffer(VMState* state);
 int CmdFlip(VMState* state);
 int CmdEndDoubleBuffer(VMState* state);
 int CmdGetAttribute(VMState* state);
+
+// GetAttribute for the objects of one type, answered by the library that owns them: the id
+// is argument 2, the optional extra argument 4; returns the results pushed or an error
+// (ERR_UNKNOWNATTR for attributes of no meaning to the kind). #ATTRCOUNT stays with the
+// dispatcher.
+using AttributeAnswer = int (*)(VMState* state, int32_t attribute);
+void RegisterAttributeKind(VMState* state, int32_t type, AttributeAnswer answer);
 
 // An optional flag argument: a boolean, or a number (true when not 0); fallback when absent
 // or Nil. Other values raise ERR_NUMEXPECTED.

@@ -1,6 +1,7 @@
 // GetAttribute: questions about objects of every kind. Displays answer here; the other kinds
 // answer #ATTRCOUNT from their object lists until their libraries add their own rows.
 #include <cstdint>
+#include <map>
 
 #include "lib/core/arguments.h"
 #include "lib/core/object_id.h"
@@ -13,6 +14,11 @@ namespace tembrovia {
 namespace {
 
 constexpr int32_t kLastObjectType = 56;
+
+// The kinds whose libraries answer for themselves (RegisterAttributeKind).
+struct AttributeKinds : LibraryData {
+  std::map<int32_t, AttributeAnswer> byType;
+};
 
 int32_t Flag(const gfx::Display& d, uint32_t flag) { return (d.flags & flag) ? 1 : 0; }
 
@@ -107,6 +113,10 @@ int DisplayAttribute(VMState* state, int32_t attribute) {
 
 }  // namespace
 
+void RegisterAttributeKind(VMState* state, int32_t type, AttributeAnswer answer) {
+  Runtime(state).Data<AttributeKinds>().byType[type] = answer;
+}
+
 // GetAttribute(type, id, attribute[, extra])
 int CmdGetAttribute(VMState* state) {
   CheckArgCount(state, 2, 4);
@@ -117,6 +127,11 @@ int CmdGetAttribute(VMState* state) {
   if (type == kTypeDisplay) {
     if (IsNone(state, 3) && attribute != kAttrCount) return ERR_MISSINGPARAMTR;
     return DisplayAttribute(state, attribute);
+  }
+  const auto& kinds = Runtime(state).Data<AttributeKinds>().byType;
+  if (auto kind = kinds.find(type); kind != kinds.end() && attribute != kAttrCount) {
+    if (IsNone(state, 3)) return ERR_MISSINGPARAMTR;
+    return kind->second(state, attribute);
   }
   if (attribute == kAttrCount) {
     size_t count = 0;

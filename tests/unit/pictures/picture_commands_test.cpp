@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/display/attribute_constants.h"
 #include "lib/display/display_data.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
@@ -14,7 +15,7 @@
 namespace tembrovia {
 namespace {
 
-constexpr int kMask = 28, kAlphaChannel = 30, kBrush = 3, kBgPic = 1;
+constexpr int kBrush = 3, kBgPic = 1, kDisplay = 21;
 constexpr int kCenter = -100000, kRight = -80000, kBottom = -60000;
 
 class PictureCommandsTest : public ::testing::Test {
@@ -63,6 +64,14 @@ TEST_F(PictureCommandsTest, CreateBrushPlanesAndPixels) {
   EXPECT_EQ(Transparency(1, -1, 0), -1);
   EXPECT_EQ(fx.Call("ReadBrushPixel", {9, 0, 0}).error, ERR_FINDBRUSH);
   EXPECT_EQ(fx.Call("ReadBrushPixel", {9, 0, 0}).message, "Could not find brush 9!");
+  // GetAttribute rows of brushes.
+  struct Row { int id; int attribute; double value; } rows[] = {
+      {1, kAttrWidth, 4}, {1, kAttrHeight, 3}, {1, kAttrHasMask, 1}, {1, kAttrHasAlpha, 0},
+      {3, kAttrHasAlpha, 1}, {3, kAttrTransparentColor, -1}, {3, kAttrType, 0}, {3, kAttrHardware, 0}};
+  for (const Row& r : rows) EXPECT_EQ(fx.Call("GetAttribute", {kBrush, r.id, r.attribute}).number(0), r.value);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, kAttrCount}).number(0), 3);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 1, kAttrXPos}).error, ERR_UNKNOWNATTR);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 9, kAttrWidth}).error, ERR_FINDBRUSH);
 }
 
 TEST_F(PictureCommandsTest, ShapeAndColourCommands) {
@@ -192,6 +201,9 @@ TEST_F(PictureCommandsTest, BgPicsShownScaledAndFreed) {
   Ok("CreateBGPic", {1, 6, 4, 0x123456});  // the id is free again at once
   Ok("DisplayBGPic", {1});
   EXPECT_EQ(Current().width, 6);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 1, kAttrWidth}).number(0), 6);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 1, kAttrClipRegion}).number(0), -1);
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 1, kAttrBgPic}).number(0), 1);
   EXPECT_EQ(Shown(5, 3), 0x123456u);
 
   Ok("RGBArrayToBrush", {5, Arg::List({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), 4, 4});
