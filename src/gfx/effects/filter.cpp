@@ -73,9 +73,29 @@ void PaddedRow(const uint8_t* src, int32_t w, int32_t pad, double* out) {
   for (int32_t i = 0; i < pad; ++i) out[pad + w + i] = src[w - 1];
 }
 
-// acc[x] += k * in[x] for x < n: kept apart so the compiler vectorises it.
-void MultiplyAdd(double* __restrict acc, const double* __restrict in, double k, int32_t n) {
+// acc[x] += k[t] * in_t[x] for the taps t in order, x < n: the sum of each element keeps its
+// order, so results equal one tap at a time. Kept apart so the compiler vectorises it, with a
+// wider version for processors that have AVX2 (separate multiply and add: the same results).
+__attribute__((target_clones("avx2", "default"))) void MultiplyAdd4(
+    double* __restrict acc, const double* __restrict in0, const double* __restrict in1,
+    const double* __restrict in2, const double* __restrict in3, const double* k, int32_t n) {
+  const double k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+  for (int32_t x = 0; x < n; ++x)
+    acc[x] = (((acc[x] + k0 * in0[x]) + k1 * in1[x]) + k2 * in2[x]) + k3 * in3[x];
+}
+
+__attribute__((target_clones("avx2", "default"))) void MultiplyAdd(
+    double* __restrict acc, const double* __restrict in, double k, int32_t n) {
   for (int32_t x = 0; x < n; ++x) acc[x] += k * in[x];
+}
+
+// Runs the taps over rows[t] (t < taps), four at a time where it can.
+template <typename RowOf>
+void AccumulateTaps(double* acc, const double* k, int32_t taps, RowOf rowOf, int32_t n) {
+  int32_t t = 0;
+  for (; t + 4 <= taps; t += 4)
+    MultiplyAdd4(acc, rowOf(t), rowOf(t + 1), rowOf(t + 2), rowOf(t + 3), k + t, n);
+  for (; t < taps; ++t) MultiplyAdd(acc, rowOf(t), k[t], n);
 }
 
 // The two separable passes on one plane: rows, then the columns of the rows' result.
@@ -86,7 +106,7 @@ void BlurPlane(Plane& p, const std::vector<double>& k) {
     uint8_t* row = p.Row(y);
     PaddedRow(row, w, half, padded.data());
     std::fill(acc.begin(), acc.end(), 0.0);
-    for (int32_t i = 0; i < n; ++i) MultiplyAdd(acc.data(), padded.data() + i, k[i], w);
+    AccumulateTaps(acc.data(), k.data(), n, [&](int32_t i) { return padded.data() + i; }, w);
     for (int32_t x = 0; x < w; ++x) row[x] = ToByte(acc[x]);
   }
   // Columns: a window of source rows as doubles, accumulated across each output row.
@@ -100,8 +120,8 @@ void BlurPlane(Plane& p, const std::vector<double>& k) {
   for (int32_t i = 0; i < n; ++i) load(i, i - half);
   for (int32_t y = 0; y < h; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0);
-    for (int32_t i = 0; i < n; ++i)
-      MultiplyAdd(acc.data(), window.data() + static_cast<size_t>((y + i) % n) * w, k[i], w);
+    AccumulateTaps(acc.data(), k.data(), n,
+                   [&](int32_t i) { return window.data() + static_cast<size_t>((y + i) % n) * w; }, w);
     uint8_t* dst = out.Row(y);
     for (int32_t x = 0; x < w; ++x) dst[x] = ToByte(acc[x]);
     load(y % n, y + n - half);  // the slot of the row that leaves the window
@@ -119,7 +139,8 @@ void ConvolvePlane(Plane& p, const std::vector<double>& k, int32_t n) {
     std::fill(acc.begin(), acc.end(), 0.0);
     for (int32_t v = 0; v < n; ++v) {
       const double* src = rows.data() + static_cast<size_t>(std::clamp(y + v - half, 0, h - 1)) * pw;
-      for (int32_t u = 0; u < n; ++u) MultiplyAdd(acc.data(), src + u, k[static_cast<size_t>(v) * n + u], w);
+      AccumulateTaps(acc.data(), k.data() + static_cast<size_t>(v) * n, n,
+                     [&](int32_t u) { return src + u; }, w);
     }
     uint8_t* dst = out.Row(y);
     for (int32_t x = 0; x < w; ++x) dst[x] = ToByte(acc[x]);
