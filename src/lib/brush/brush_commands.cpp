@@ -116,18 +116,7 @@ int CmdSaveBrush(VMState* state) {
   const uint32_t colour = TruncToLow32(OptNumber(state, 3, 0)) & 0xFFFFFF;
   const int32_t format = OptInteger(state, 4, 0);
   formats::SaveSettings settings;
-  if (IsTable(state, 5)) {
-    int32_t value = 0;
-    if (OptFieldInteger(state, 5, "quality", &value)) settings.quality = value;
-    if (OptFieldInteger(state, 5, "colors", &value)) settings.colours = value;
-    settings.dither = OptTableFlag(state, 5, "dither");
-  } else if (!IsNone(state, 5) && !IsNil(state, 5)) {
-    settings.quality = CheckInteger(state, 5);
-  }
-  if (settings.quality < 0 || settings.quality > 100 || settings.colours < 2 ||
-      settings.colours > 256) {
-    return ERR_WRONGUSAGE;
-  }
+  if (ErrorCode e = ReadSaveSettings(state, 5, settings)) return e;
   const gfx::Bitmap& b = brush->bitmap;
   formats::SaveSource source{b.pixels.get(), b.mask.get(), b.alpha.get(), colour};
   return formats::SavePicture(format, source, file, settings);

@@ -201,6 +201,22 @@ ErrorCode ReadGradientArgs(VMState* state, int first, int32_t defaultWidth,
   return ERR_NONE;
 }
 
+ErrorCode ReadSaveSettings(VMState* state, int i, formats::SaveSettings& settings) {
+  if (IsTable(state, i)) {
+    int32_t value = 0;
+    if (OptFieldInteger(state, i, "quality", &value)) settings.quality = value;
+    if (OptFieldInteger(state, i, "colors", &value)) settings.colours = value;
+    OptFieldFlag(state, i, "dither", &settings.dither);
+  } else if (!IsNone(state, i) && !IsNil(state, i)) {
+    settings.quality = CheckInteger(state, i);
+  }
+  if (settings.quality < 0 || settings.quality > 100 || settings.colours < 2 ||
+      settings.colours > 256) {
+    return ERR_WRONGUSAGE;
+  }
+  return ERR_NONE;
+}
+
 void CurrentPictureSize(VMState* state, int32_t& width, int32_t& height) {
   width = 640;
   height = 480;

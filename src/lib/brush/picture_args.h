@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/codecs.h"
 #include "gfx/bgpic/fill.h"
 #include "gfx/bitmap/pixel_buffer.h"
 #include "vm/api.h"
@@ -46,6 +47,11 @@ ErrorCode ReadStopsOnTop(VMState* state, gfx::Gradient& g);
 ErrorCode ReadGradientArgs(VMState* state, int first, int32_t defaultWidth,
                            int32_t defaultHeight, gfx::Gradient& g, int32_t& width,
                            int32_t& height);
+
+// The encoder settings of SaveBrush and SaveSnapshot at argument i: a table {"quality",
+// "colors", "dither"} or a quality number. ERR_WRONGUSAGE for a quality outside 0..100 or
+// colours outside 2..256.
+ErrorCode ReadSaveSettings(VMState* state, int i, formats::SaveSettings& settings);
 
 // The size of the current display's BGPic (640 x 480 without a display).
 void CurrentPictureSize(VMState* state, int32_t& width, int32_t& height);

@@ -14,4 +14,8 @@ int CmdBlue(VMState* state);         // Blue(colour)
 int CmdMixRGB(VMState* state);       // MixRGB(colour1, colour2, ratio)
 int CmdGetRealColor(VMState* state); // GetRealColor(colour)
 
+// Picture files.
+int CmdIsPicture(VMState* state);     // IsPicture(file)
+int CmdSaveSnapshot(VMState* state);  // SaveSnapshot(file[, type[, format[, table]]])
+
 }  // namespace tembrovia

@@ -10,6 +10,10 @@ constexpr CommandEntry kGraphicsCommands[] = {
      "Puts an opacity (255 opaque) into the top byte of a colour; the result is unsigned."},
     {"Blue", CmdBlue, "blue = Blue(colour)",
      "The blue byte of a colour."},
+    {"IsPicture", CmdIsPicture, "ok, info = IsPicture(file)",
+     "1 when the file is a picture the player can load, and a table of its width, height, alpha and vector."},
+    {"SaveSnapshot", CmdSaveSnapshot, "SaveSnapshot(file[, type = #SNAPWINDOW[, format = #IMGFMT_BMP[, table or quality]]])",
+     "Writes what the current display shows as a picture file."},
     {"GetRealColor", CmdGetRealColor, "colour = GetRealColor(colour)",
      "The colour as the display shows it: always the colour itself, displays having 32 bits."},
     {"Green", CmdGreen, "green = Green(colour)",
@@ -47,6 +51,10 @@ constexpr ConstantEntry kGraphicsConstants[] = {
     {"FUCHSIA", nullptr, 0xFF00FF},
     {"AQUA", nullptr, 0x00FFFF},
     {"WHITE", nullptr, 0xFFFFFF},
+    // Snapshot types.
+    {"SNAPWINDOW", nullptr, 0},
+    {"SNAPDISPLAY", nullptr, 1},
+    {"SNAPDESKTOP", nullptr, 2},
 };
 
 }  // namespace

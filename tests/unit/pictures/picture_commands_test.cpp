@@ -290,6 +290,22 @@ TEST_F(PictureCommandsTest, SaveAndLoadKeepTransparency) {
   Ok("BGPicToBrush", {1, 6});
   EXPECT_EQ(Pixel(6, 1, 1), 0x0000FF);  // the mask's hole shows the fill
   EXPECT_EQ(Transparency(6, 1, 1), -1);  // and the BGPic is opaque
+
+  CallResult probe = fx.Call("IsPicture", {bmp});
+  ASSERT_TRUE(probe.ok());
+  EXPECT_EQ(probe.number(0), 1);
+  EXPECT_EQ(fx.Call("IsPicture", {(dir / "none.png").string()}).number(0), 0);
+  // A snapshot of the display's picture, read back.
+  OpenDisplay(8, 6);
+  Ok("CreateBrush", {7, 3, 2, 0xC08040});
+  Ok("DisplayBrush", {7, 5, 4});
+  const std::string snap = (dir / "snap.png").string();
+  EXPECT_EQ(fx.Call("SaveSnapshot", {snap, 3}).error, ERR_WRONGUSAGE);
+  Ok("SaveSnapshot", {snap, 1, 1});
+  Ok("LoadBrush", {8, snap});
+  EXPECT_EQ(Pixel(8, 7, 5), 0xC08040);
+  EXPECT_EQ(Pixel(8, 4, 5), 0);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 8, kAttrWidth}).number(0), 8);
   std::filesystem::remove_all(dir);
 }
 

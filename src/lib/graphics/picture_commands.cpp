@@ -1,0 +1,57 @@
+// IsPicture and SaveSnapshot: the picture files of the graphics library.
+#include <string>
+
+#include "formats/picture_io.h"
+#include "lib/brush/picture_args.h"
+#include "lib/core/arguments.h"
+#include "lib/display/display_data.h"
+#include "lib/graphics/graphics_commands.h"
+
+namespace tembrovia {
+namespace {
+
+enum SnapshotType : int32_t { kSnapWindow = 0, kSnapDisplay = 1, kSnapDesktop = 2 };
+
+}  // namespace
+
+// IsPicture(file) -> 1 or 0, {width, height, alpha, vector}
+int CmdIsPicture(VMState* state) {
+  CheckArgCount(state, 1, 1);
+  const std::string file(CheckString(state, 1));
+  formats::PictureInfo info;
+  const bool picture = formats::IsPicture(file, info);
+  PushNumber(state, picture ? 1 : 0);
+  NewTable(state);
+  const std::pair<const char*, double> fields[] = {
+      {"width", info.width}, {"height", info.height}, {"alpha", info.alpha ? 1 : 0},
+      {"vector", info.vector ? 1 : 0}};
+  for (const auto& [key, value] : fields) {
+    PushNumber(state, picture ? value : 0);
+    SetField(state, -2, key);
+  }
+  return 2;
+}
+
+// SaveSnapshot(file[, type = #SNAPWINDOW[, format = #IMGFMT_BMP[, table or quality]]])
+int CmdSaveSnapshot(VMState* state) {
+  CheckArgCount(state, 1, 4);
+  const std::string file(CheckString(state, 1));
+  const int32_t type = OptInteger(state, 2, kSnapWindow);
+  const int32_t format = OptInteger(state, 3, 0);
+  formats::SaveSettings settings;
+  if (ErrorCode e = ReadSaveSettings(state, 4, settings)) return e;
+  if (type < kSnapWindow || type > kSnapDesktop) return ERR_WRONGUSAGE;
+  // Other programs' windows and the desktop are out of this player's reach.
+  if (type == kSnapDesktop) return ERR_SYSIMAGE;
+  gfx::Display* display = CurrentDisplay(state);
+  if (!display) return ERR_FINDDISPLAY;
+  Displays(state).Sync(*display);
+  if (type == kSnapWindow && !display->IsOpen()) return ERR_CLOSEDDISPDRAW;
+  // The window shows the display's picture; its frame belongs to the window manager.
+  const gfx::PixelBuffer* picture = display->Picture();
+  if (!picture) return ERR_LOCKBMAP;
+  formats::SaveSource source{picture, nullptr, nullptr, 0};
+  return formats::SavePicture(format, source, file, settings);
+}
+
+}  // namespace tembrovia
