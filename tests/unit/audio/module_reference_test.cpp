@@ -111,60 +111,97 @@ double ReferenceSeconds(const fs::path& module) {
   return std::stoi(m[1]) * 60 + std::stoi(m[2]) + std::stoi(m[3]) / 1000.0;
 }
 
-class RealModuleTest : public ::testing::TestWithParam<fs::path> {};
-
-TEST_P(RealModuleTest, AgreesWithTheReferenceReplayer) {
-  const fs::path module = GetParam();
-  std::vector<uint8_t> bytes = testing::ReadFileBytes(module);
-  ASSERT_FALSE(bytes.empty());
-
-  ModuleState state;
-  if (bytes.size() < 1084 || std::string(bytes.begin() + 1080, bytes.begin() + 1084) != "M.K.") {
-    // Not every file of the package is a four-channel "M.K." module.
-    EXPECT_EQ(state.Build(bytes), ERR_NOTPROTRACKER);
-    return;
+struct Agreement {
+  size_t referenceOnsets = 0;
+  double recall = 0, precision = 0, correlation = 0;
+  // The tolerance: onsets confirmed both ways (when there are enough to count) and the
+  // envelopes correlated.
+  bool Agrees() const {
+    return (referenceOnsets < 20 || (recall >= 0.85 && precision >= 0.85)) && correlation >= 0.65;
   }
-  ASSERT_EQ(state.Build(bytes), ERR_NONE);
-  std::vector<int16_t> ours(size_t(kRate) * kSeconds * 2);
-  state.Render(ours.data(), size_t(kRate) * kSeconds);
+};
+
+// Our rendering of `ours` against openmpt123's of `module`, over the first minute.
+Agreement Compare(const std::vector<uint8_t>& ours, const fs::path& module) {
+  ModuleState state;
+  EXPECT_EQ(state.Build(ours), ERR_NONE);
+  std::vector<int16_t> rendered(size_t(kRate) * kSeconds * 2);
+  state.Render(rendered.data(), size_t(kRate) * kSeconds);
   std::vector<int32_t> oursMono(size_t(kRate) * kSeconds);
   // The first tick comes after one tick of silence: drop those 20 ms to line the songs up.
   for (size_t i = 0; i + kWindow < oursMono.size(); ++i)
-    oursMono[i] = ours[2 * (i + kWindow)] + ours[2 * (i + kWindow) + 1];
+    oursMono[i] = rendered[2 * (i + kWindow)] + rendered[2 * (i + kWindow) + 1];
 
-  if (!testing::ToolAvailable("openmpt123")) GTEST_SKIP() << "openmpt123 is not installed";
   testing::TempFolder folder;
-  const fs::path copy = folder.Path() / "song.mod";
-  fs::copy_file(module, copy);
-  ASSERT_TRUE(testing::Run("cd '" + folder.Path().string() +
+  fs::copy_file(module, folder.Path() / "song.mod");
+  EXPECT_TRUE(testing::Run("cd '" + folder.Path().string() +
                            "' && openmpt123 -q --render --force --no-float --samplerate 48000"
                            " --channels 1 --subsong 0 --end-time " + std::to_string(kSeconds) +
                            " --repeat -1 song.mod >/dev/null 2>&1"));
   PcmFile reference;
-  ASSERT_TRUE(testing::ReadPcm16Wav(folder.Path() / "song.mod.wav", reference));
+  EXPECT_TRUE(testing::ReadPcm16Wav(folder.Path() / "song.mod.wav", reference));
   std::vector<int32_t> refMono(reference.samples.begin(), reference.samples.end());
   refMono.resize(oursMono.size());
 
   const auto envOurs = Envelope(oursMono), envRef = Envelope(refMono);
   const auto onsetsOurs = Onsets(envOurs), onsetsRef = Onsets(envRef);
-  const double recall = Confirmed(onsetsRef, envOurs), precision = Confirmed(onsetsOurs, envRef);
-  const double correlation = EnvelopeCorrelation(envOurs, envRef);
-  RecordProperty("onsets", int(onsetsRef.size()));
+  Agreement a;
+  a.referenceOnsets = onsetsRef.size();
+  a.recall = Confirmed(onsetsRef, envOurs);
+  a.precision = Confirmed(onsetsOurs, envRef);
+  a.correlation = EnvelopeCorrelation(envOurs, envRef);
   std::printf("%s: onsets ref %zu ours %zu recall %.3f precision %.3f envelope r %.3f\n",
-              module.filename().c_str(), onsetsRef.size(), onsetsOurs.size(), recall, precision,
-              correlation);
+              module.filename().c_str(), onsetsRef.size(), onsetsOurs.size(), a.recall, a.precision,
+              a.correlation);
+  return a;
+}
+
+bool IsFourChannelModule(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 1084 && std::string(bytes.begin() + 1080, bytes.begin() + 1084) == "M.K.";
+}
+
+class RealModuleTest : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(RealModuleTest, AgreesWithTheReferenceReplayer) {
+  const fs::path module = GetParam();
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(module);
+  ASSERT_FALSE(bytes.empty());
+  if (!IsFourChannelModule(bytes)) {
+    // Not every file of the package is a four-channel "M.K." module.
+    ModuleState state;
+    EXPECT_EQ(state.Build(bytes), ERR_NOTPROTRACKER);
+    return;
+  }
+  if (!testing::ToolAvailable("openmpt123")) GTEST_SKIP() << "openmpt123 is not installed";
   // A handful of onsets says little (one miss in six is 17 %); such songs are judged by their
   // envelope and length.
-  if (onsetsRef.size() >= 20) {
-    EXPECT_GE(recall, 0.85);
-    EXPECT_GE(precision, 0.85);
-  }
-  EXPECT_GE(correlation, 0.65);
+  const Agreement a = Compare(bytes, module);
+  EXPECT_TRUE(a.Agrees()) << "recall " << a.recall << " precision " << a.precision << " r " << a.correlation;
 
   const double oursSeconds = SongSeconds(bytes), refSeconds = ReferenceSeconds(module);
   ASSERT_GT(refSeconds, 0);
   std::printf("%s: song %.3f s, reference %.3f s\n", module.filename().c_str(), oursSeconds, refSeconds);
   EXPECT_NEAR(oursSeconds, refSeconds, 0.03 + refSeconds * 0.002);
+}
+
+// The comparison is sharp enough to catch a replayer that gets one effect wrong: here every
+// pattern-break (D) and set-speed (F) command is dropped from our copy of the song. (Dropping
+// the set-volume commands lowers the envelope correlation from 0.975 to 0.86 only: above the
+// tolerance that songs of steady sound need.)
+TEST(RealModuleCheck, CatchesAWrongEffect) {
+  const fs::path module = kModuleFolder / "tecnoballz.mod";
+  std::vector<uint8_t> bytes = testing::ReadFileBytes(module);
+  if (!IsFourChannelModule(bytes) || !testing::ToolAvailable("openmpt123")) GTEST_SKIP();
+  ASSERT_TRUE(Compare(bytes, module).Agrees());
+  const size_t patterns = size_t(*std::max_element(bytes.begin() + 952, bytes.begin() + 1080)) + 1;
+  for (const uint8_t effect : {0x0D, 0x0F}) {
+    std::vector<uint8_t> broken = bytes;
+    for (size_t note = 0; note < patterns * 256; ++note) {
+      uint8_t& c = broken[1084 + note * 4 + 2];
+      if ((c & 0x0F) == effect) c = uint8_t((c & 0xF0) | 0x08);  // effect 8 does nothing
+    }
+    EXPECT_FALSE(Compare(broken, module).Agrees()) << "effect " << int(effect);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModuleTest, ::testing::ValuesIn(RealModules()),
