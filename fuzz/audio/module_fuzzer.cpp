@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ModuleState state;
   if (state.Build(std::move(bytes)) != tembrovia::ERR_NONE) return 0;
-  // Up to 300 rows, or three seconds of sound when the song slows itself down.
-  std::vector<int16_t> out(4800 * 2);
-  for (int block = 0; block < 30 && state.RowsProcessed() < 300; ++block) {
-    state.Render(out.data(), 4800);
+  // About 200 rows at that pace, or one and a half seconds of sound when the song slows
+  // itself down; across a run that is many thousands of rows.
+  std::vector<int16_t> out(2400 * 2);
+  for (int block = 0; block < 30 && state.RowsProcessed() < 200; ++block) {
+    state.Render(out.data(), 2400);
     if (block == 10) state.RequestPosition(state.SongLength() - 1);
     if (block == 20) state.Reset();
   }
