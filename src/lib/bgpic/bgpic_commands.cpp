@@ -31,7 +31,7 @@ const gfx::PixelBuffer* TilePixels(VMState* state, const gfx::FillDescription& f
 // Stores a finished BGPic under the id. An old BGPic of that number that a display shows is
 // detached and freed once it is no longer shown; the selected one cannot be replaced.
 int AddBgPic(VMState* state, NewObjectId id, std::unique_ptr<gfx::BGPic> bgpic,
-             std::vector<uint32_t> palette = {}) {
+             std::vector<uint32_t> palette = {}, const DataItems* items = nullptr) {
   BgPicLibraryData& data = BgPicData(state);
   if (!id.automatic) {
     if (BgPicObject* old = data.list.Find(ObjectId{id.number, nullptr});
@@ -45,7 +45,9 @@ int AddBgPic(VMState* state, NewObjectId id, std::unique_ptr<gfx::BGPic> bgpic,
   object->palette = std::move(palette);
   object->displays = &Displays(state);
   InstallBrushHooks(state);
-  return PushCreated(state, data.list.Add(id, std::move(object)), id);
+  BgPicObject& added = data.list.Add(id, std::move(object));
+  if (items) added.data.CopyFrom(state, *items, true);
+  return PushCreated(state, added, id);
 }
 
 ErrorCode FindBgPic(VMState* state, int i, Access access, BgPicObject** object) {
@@ -226,7 +228,12 @@ int CmdCopyBGPic(VMState* state) {
   copy->transparentColor = from.transparentColor;
   copy->fill = from.fill;
   std::vector<uint32_t> palette = object->palette;
-  return AddBgPic(state, id, std::move(copy), std::move(palette));
+  // The source may be the object the new id replaces: keep its items until they are copied.
+  DataItems items;
+  items.CopyFrom(state, object->data, true);
+  const int result = AddBgPic(state, id, std::move(copy), std::move(palette), &items);
+  items.ClearAll(state);
+  return result;
 }
 
 // FreeBGPic(id)

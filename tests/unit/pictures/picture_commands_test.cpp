@@ -208,6 +208,9 @@ TEST_F(PictureCommandsTest, BgPicsShownScaledAndFreed) {
 
   Ok("RGBArrayToBrush", {5, Arg::List({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), 4, 4});
   Ok("BrushToBGPic", {5, 2});
+  Ok("SetObjectData", {kBgPic, 2, "note", "kept"});
+  Ok("CopyBGPic", {2, 4});
+  EXPECT_EQ(fx.Call("GetObjectData", {kBgPic, 4, "note"}).string(0), "kept");
   Ok("ScaleBGPic", {2, "50%", "50%"});
   Ok("ScaleBGPic", {2, 4, 4});
   Ok("BGPicToBrush", {2, 6});
