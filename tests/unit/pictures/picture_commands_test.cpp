@@ -161,6 +161,10 @@ TEST_F(PictureCommandsTest, SelectedOutputs) {
   Ok("DisplayBrush", {4, 0, 0});
   EXPECT_EQ(Transparency(3, 1, 1), 77);
   EXPECT_EQ(Transparency(3, 2, 2), 0);
+  Ok("SetAlphaIntensity", {"50%"});
+  Ok("DisplayBrush", {2, 2, 2});  // an opaque picture covers its rectangle, cut to the plane
+  EXPECT_EQ(Transparency(3, 3, 3), 127);
+  EXPECT_EQ(Transparency(3, 1, 1), 77);
   EXPECT_EQ(fx.Call("SelectMask", {3}).error, ERR_NOMASKBRUSH);
   EXPECT_EQ(fx.Call("SetAlphaIntensity", {256}).error, ERR_WRONGUSAGE);
   EXPECT_EQ(fx.Call("SetMaskMode", {6}).error, ERR_WRONGUSAGE);
