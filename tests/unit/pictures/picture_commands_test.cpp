@@ -154,6 +154,11 @@ TEST_F(PictureCommandsTest, SelectedOutputs) {
   Ok("DisplayBrush", {2, 4, 4});
   EXPECT_EQ(Transparency(1, 5, 5), 1);
   EXPECT_EQ(Pixel(1, 5, 5), 0);  // only the mask changed
+  Ok("SetMaskMode", {1});        // #MASKINVISIBLE: drawn pixels clear their bits
+  Ok("DisplayBrush", {2, 5, 5});
+  EXPECT_EQ(Transparency(1, 5, 5), 0);
+  EXPECT_EQ(Transparency(1, 4, 4), 1);
+  Ok("SetMaskMode", {0});
   Ok("CreateBrush", {3, 4, 4, 0, Arg::Table({{"alphachannel", true}, {"clear", true}})});
   Ok("CreateBrush", {4, 2, 2, 0xFFFFFF, Arg::Table({{"mask", true}})});
   Ok("SetAlphaIntensity", {77});
