@@ -114,6 +114,22 @@ ErrorCode SelectLayerWork(VMState* state, ObjectRecord* record) {
   return ERR_NONE;
 }
 
+ErrorCode CheckDisplayOutput(VMState* state, bool needLayers) {
+  gfx::Display* display = CurrentDisplay(state);
+  if (!display) return ERR_FINDDISPLAY;
+  if (const OutputSelection* s = ActiveSelection(state); s && !s->layerWork) {
+    switch (s->kind) {
+      case gfx::kOutputMask: return ERR_SELECTMASK;
+      case gfx::kOutputAlpha: return ERR_SELECTALPHACHANNEL;
+      default:
+        if (s->objectType == kTypeAnim) return ERR_SELECTANIM;
+        return display->doubleBuffer ? ERR_ENDDOUBLEBUFFER : ERR_SELECTBRUSH;
+    }
+  }
+  if (needLayers && !display->layersEnabled) return ERR_NOLAYERS;
+  return ERR_NONE;
+}
+
 ErrorCode EndSelect(VMState* state) {
   if (OutputSelection* active = ActiveSelection(state)) {
     Finish(state, *active);

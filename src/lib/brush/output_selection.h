@@ -32,6 +32,13 @@ ErrorCode SelectOutput(VMState* state, const SelectTarget& target);
 // with an emptied dirty list.
 ErrorCode SelectLayerWork(VMState* state, ObjectRecord* record);
 
+// What commands of layers, sprites, moves, anim playback and transitions test first, in this
+// order: a selected brush or BGPic is ERR_SELECTBRUSH (ERR_SELECTANIM for an anim frame,
+// ERR_ENDDOUBLEBUFFER while double buffering), a selected mask ERR_SELECTMASK, a selected
+// alpha channel ERR_SELECTALPHACHANNEL; then, with needLayers, ERR_NOLAYERS unless the
+// display has layers on. ERR_FINDDISPLAY without a current display.
+ErrorCode CheckDisplayOutput(VMState* state, bool needLayers);
+
 // EndSelect: the display (or the double buffer it was drawing into) is the output again; a
 // layer-work selection shows what it collected. ERR_WRONGUSAGE while double buffering with
 // nothing selected.

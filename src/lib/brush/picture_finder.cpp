@@ -21,7 +21,7 @@ ErrorCode FindPicture(VMState* state, int32_t type, ObjectId id, int32_t frame, 
                       PictureRef& out) {
   const auto& finders = Runtime(state).Data<PictureFinders>().byType;
   auto found = finders.find(type);
-  if (found == finders.end()) return ERR_WRONGUSAGE;
+  if (found == finders.end()) return type == kTypeLayer ? ERR_NOLAYERS : ERR_WRONGUSAGE;
   return found->second(state, id, frame, forOutput, out);
 }
 

@@ -25,7 +25,8 @@ using PictureFinder = ErrorCode (*)(VMState* state, ObjectId id, int32_t frame, 
 
 void RegisterPictureFinder(VMState* state, int32_t type, PictureFinder finder);
 
-// ERR_WRONGUSAGE for a type without pictures (or whose library is not there yet).
+// ERR_WRONGUSAGE for a type without pictures (or whose library is not there yet); layers
+// before their library registers them: ERR_NOLAYERS.
 ErrorCode FindPicture(VMState* state, int32_t type, ObjectId id, int32_t frame, bool forOutput,
                       PictureRef& out);
 

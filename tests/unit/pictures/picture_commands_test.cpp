@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/brush/output_selection.h"
 #include "lib/display/attribute_constants.h"
 #include "lib/display/display_data.h"
 #include "platform/headless/headless_window_system.h"
@@ -196,6 +197,31 @@ TEST_F(PictureCommandsTest, EndSelectWhileDoubleBufferingGoesBackToTheBuffer) {
   EXPECT_EQ(d.doubleBuffer->back->At(5, 5) & 0xFFFFFF, 0xFF00FFu);
   Ok("EndDoubleBuffer", {});
   EXPECT_EQ(Shown(5, 5), 0xFF00FFu);
+}
+
+int CheckForLayers(VMState* state) { return CheckDisplayOutput(state, true); }
+
+TEST_F(PictureCommandsTest, OutputChecksComeInTheirOrder) {
+  OpenDisplay();
+  fx.Register("CheckForLayers", CheckForLayers);
+  Ok("CreateBrush", {1, 4, 4, 0, Arg::Table({{"mask", true}})});
+  Ok("CreateBrush", {2, 4, 4, 0, Arg::Table({{"alphachannel", true}})});
+  struct Step { const char* command; std::vector<Arg> args; ErrorCode expected; } steps[] = {
+      {"SelectBrush", {1}, ERR_SELECTBRUSH},
+      {"SelectMask", {1}, ERR_SELECTMASK},
+      {"SelectAlphaChannel", {2}, ERR_SELECTALPHACHANNEL},
+      {"EndSelect", {}, ERR_NOLAYERS},
+  };
+  for (const Step& s : steps) {
+    Ok(s.command, s.args);
+    EXPECT_EQ(fx.Call("CheckForLayers", {}).error, s.expected) << s.command;
+  }
+  Ok("BeginDoubleBuffer", {});
+  Ok("SelectBrush", {1});
+  EXPECT_EQ(fx.Call("CheckForLayers", {}).error, ERR_ENDDOUBLEBUFFER);
+  Ok("EndSelect", {});
+  EXPECT_EQ(fx.Call("SelectMask", {1, 22}).error, ERR_NOLAYERS);
+  EXPECT_EQ(fx.Call("SelectMask", {1, 4}).error, ERR_MISSINGPARAMTR);  // an anim needs its frame
 }
 
 TEST_F(PictureCommandsTest, BgPicsShownScaledAndFreed) {
