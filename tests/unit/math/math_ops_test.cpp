@@ -1,4 +1,4 @@
-#include "lib/math/math_ops.h"
+#include "lib/math/engine/math_ops.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "lib/math/data_width.h"
+#include "common/data_width.h"
 
 namespace tembrovia::math {
 namespace {
