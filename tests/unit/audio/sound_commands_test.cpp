@@ -7,6 +7,11 @@
 
 #include "audio/audio_test_support.h"
 #include "audio/module/module_state.h"
+#include "lib/core/arguments.h"
+#include "lib/core/object_id.h"
+#include "lib/core/object_record.h"
+#include "lib/display/attribute_constants.h"
+#include "lib/sound/sound_attributes.h"
 #include "platform/clock.h"
 #include "support/command_fixture.h"
 
@@ -303,6 +308,60 @@ TEST(SoundCommandsNoDevice, SoundIsOffWithoutErrors) {
   }
   unsetenv("SDL_AUDIODRIVER");
   setenv("TEMBROVIA_HEADLESS", "1", 1);
+}
+
+// What GetAttribute asks of samples and music, through a test command (type, id, attribute).
+int CmdSoundAttribute(VMState* state) {
+  const int32_t type = CheckInteger(state, 1);
+  const ObjectId id = ReadObjectId(state, 2);
+  const int32_t attribute = CheckInteger(state, 3);
+  return type == kTypeSample ? PushSampleAttribute(state, id, attribute) : PushMusicAttribute(state, id, attribute);
+}
+
+TEST_F(SoundCommandsTest, AttributesOfSamplesAndMusic) {
+  fx().Register("SoundAttribute", CmdSoundAttribute);
+  std::vector<Arg> values(16000, Arg(5));
+  ASSERT_EQ(fx().Call("CreateSample", {1, Arg::List(values), 8000, 3}).error, ERR_NONE);  // stereo 16
+  auto attr = [&](int type, Arg id, int attribute) { return fx().Call("SoundAttribute", {type, id, attribute}); };
+  EXPECT_EQ(attr(kTypeSample, 1, kAttrType).number(0), 3);
+  EXPECT_EQ(attr(kTypeSample, 1, kAttrNumFrames).number(0), 8000);
+  EXPECT_EQ(attr(kTypeSample, 1, kAttrDuration).number(0), 1000);
+  EXPECT_EQ(attr(kTypeSample, 1, kAttrPitch).number(0), 8000);
+  EXPECT_EQ(attr(kTypeSample, 0, kAttrCount).number(0), 1);
+  EXPECT_EQ(attr(kTypeSample, 2, kAttrPitch).error, ERR_FINDSAMPLE);
+  auto position = attr(kTypeSample, 1, kAttrPosition);
+  EXPECT_EQ(position.number(0), -1);
+  EXPECT_EQ(position.number(1), -1);
+  ASSERT_EQ(fx().Call("PlaySample", {1, 3}).error, ERR_NONE);
+  Clock& clock = PlatformClock();
+  clock.WaitUntilUs(clock.PeekUs() + 1250000);
+  position = attr(kTypeSample, 1, kAttrPosition);
+  EXPECT_NEAR(position.number(0), 250, 2);
+  EXPECT_EQ(position.number(1), 1);  // one pass done
+
+  const std::string path = "/usr/share/games/tecnoballz/musics/high-score.mod";
+  if (fs::exists(path)) {
+    ASSERT_EQ(fx().Call("LoadModule", {5, path}).error, ERR_NONE);
+    EXPECT_EQ(attr(kTypeMusic, 5, kAttrFormat).string(0), "Protracker");
+    EXPECT_EQ(attr(kTypeMusic, 5, kAttrPitch).number(0), 48000);
+    EXPECT_EQ(attr(kTypeMusic, 5, kAttrDuration).number(0), -1);
+    EXPECT_EQ(attr(kTypeMusic, 5, kAttrCanSeek).number(0), 0);
+    EXPECT_EQ(attr(kTypeMusic, 5, kAttrType).number(0), 3);
+  }
+  if (audio::testing::ToolAvailable("sox")) {
+    const std::string wav = (folder_.Path() / "m.wav").string();
+    ASSERT_TRUE(audio::testing::Run("sox -n -r 22050 -b 8 -c 1 '" + wav + "' synth 2 sine 300 gain -3"));
+    ASSERT_EQ(fx().Call("OpenMusic", {6, wav}).error, ERR_NONE);
+    EXPECT_EQ(attr(kTypeMusic, 6, kAttrDuration).number(0), 2000);
+    EXPECT_EQ(attr(kTypeMusic, 6, kAttrType).number(0), 0);
+    EXPECT_EQ(attr(kTypeMusic, 6, kAttrBitrate).number(0), 168);  // 22050 / 1024 * 8
+    EXPECT_EQ(attr(kTypeMusic, 6, kAttrCanSeek).number(0), 1);
+    ASSERT_EQ(fx().Call("PlayMusic", {6}).error, ERR_NONE);
+    clock.WaitUntilUs(clock.PeekUs() + 500000);
+    EXPECT_NEAR(attr(kTypeMusic, 6, kAttrPosition).number(0), 500, 2);
+    EXPECT_EQ(attr(kTypeMusic, 0, kAttrCount).number(0), fs::exists(path) ? 2 : 1);
+  }
+  EXPECT_EQ(attr(kTypeMusic, 9, kAttrPitch).error, ERR_FINDMUSIC);
 }
 
 }  // namespace
