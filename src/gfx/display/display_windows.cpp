@@ -16,6 +16,9 @@ constexpr int32_t kMaxClientSide = 16384;
 constexpr int32_t kDefaultDragHeight = 15;
 constexpr int32_t kDefaultSizeCorner = 10;
 
+// Window positions are kept within this distance of the desktop's origin.
+constexpr int32_t kFarPosition = 1 << 28;
+
 }  // namespace
 
 uint32_t DisplaySystem::WindowFlagsFor(const Display& display) const {
@@ -44,8 +47,10 @@ PixelRect DisplaySystem::WindowPlacement(const Display& display) {
                              : windows_.DesktopWorkArea();
   const int32_t outerW = display.clientWidth + display.border.left + display.border.right;
   const int32_t outerH = display.clientHeight + display.border.top + display.border.bottom;
-  const int32_t x = ResolvePosition(display.x, outerW, area.width, area.x, Axis::kHorizontal);
-  const int32_t y = ResolvePosition(display.y, outerH, area.height, area.y, Axis::kVertical);
+  // Far-off positions stay far off, with room for the frame on either side.
+  auto keep = [](int32_t v) { return std::clamp(v, -kFarPosition, kFarPosition); };
+  const int32_t x = keep(ResolvePosition(display.x, outerW, area.width, area.x, Axis::kHorizontal));
+  const int32_t y = keep(ResolvePosition(display.y, outerH, area.height, area.y, Axis::kVertical));
   return {x + display.border.left, y + display.border.top, display.clientWidth,
           display.clientHeight};
 }
