@@ -15,6 +15,14 @@ int PushOne(VMState* state, double value) {
   return 1;
 }
 
+// #ATTRCOUNT: the live objects of a list.
+template <class List>
+int PushCount(VMState* state, const List& list) {
+  size_t count = 0;
+  list.ForEach([&](auto&) { ++count; });
+  return PushOne(state, double(count));
+}
+
 int64_t Milliseconds(uint64_t frames, int rate) { return rate > 0 ? int64_t(frames * 1000 / uint64_t(rate)) : 0; }
 
 // The frame of its stream a music has reached: what was heard while it plays (the ring of a
@@ -30,11 +38,7 @@ uint64_t StreamFrame(const SoundData& sound, const MusicObject& m) {
 
 int PushSampleAttribute(VMState* state, ObjectId id, int32_t attribute) {
   SoundData& sound = Sound(state);
-  if (attribute == kAttrCount) {
-    size_t count = 0;
-    sound.samples.ForEach([&](SampleObject&) { ++count; });
-    return PushOne(state, double(count));
-  }
+  if (attribute == kAttrCount) return PushCount(state, sound.samples);
   SampleObject* sample = nullptr;
   if (ErrorCode error = sound.samples.Find(id, Access::kRead, &sample)) return error;
   const SampleBuffer& b = *sample->buffer;
@@ -65,11 +69,7 @@ int PushSampleAttribute(VMState* state, ObjectId id, int32_t attribute) {
 
 int PushMusicAttribute(VMState* state, ObjectId id, int32_t attribute) {
   SoundData& sound = Sound(state);
-  if (attribute == kAttrCount) {
-    size_t count = 0;
-    sound.music.ForEach([&](MusicObject&) { ++count; });
-    return PushOne(state, double(count));
-  }
+  if (attribute == kAttrCount) return PushCount(state, sound.music);
   MusicObject* m = nullptr;
   if (ErrorCode error = sound.music.Find(id, Access::kRead, &m)) return error;
   const bool module = m->module != nullptr;
