@@ -39,9 +39,8 @@ for c in "${cases[@]}"; do
 done
 
 cpu() {  # CPU seconds of one run of a command
-  local t
-  t=$( { /usr/bin/time -f "%U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  awk '{ printf "%.3f", $1 + $2 }' <<<"$t"
+  /usr/bin/time -o "$work/time.txt" -f "%U %S" "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f", $1 + $2 }' "$work/time.txt"
 }
 median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
