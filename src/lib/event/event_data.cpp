@@ -101,6 +101,12 @@ bool StartEventLoop(VMState* state, events::EventLoopStart start, std::string& m
   // The loop runs over the clock the run ended up with (the platform may have changed it
   // when it fell back to headless mode); no timer exists before the script starts.
   if (data.loop && !data.loop->started() && data.loop->timers().Count() == 0) data.loop.reset();
+  // Flip with its sync flag paces itself with VWait's limiter.
+  if (DisplayData(state).system) {
+    DisplayData(state).system->hooks().frameLimiter = [state](gfx::Display&) {
+      RunFrameLimiter(state);
+    };
+  }
   return Events(state).Start(std::move(start), message);
 }
 
