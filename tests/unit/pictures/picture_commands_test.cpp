@@ -328,13 +328,13 @@ TEST_F(PictureCommandsTest, SaveAndLoadKeepTransparency) {
   Ok("BGPicToBrush", {1, 6});
   EXPECT_EQ(Pixel(6, 1, 1), 0x0000FF);  // the mask's hole shows the fill
   EXPECT_EQ(Transparency(6, 1, 1), -1);  // and the BGPic is opaque
+  OpenDisplay(8, 6);
 
   CallResult probe = fx.Call("IsPicture", {bmp});
   ASSERT_TRUE(probe.ok());
   EXPECT_EQ(probe.number(0), 1);
   EXPECT_EQ(fx.Call("IsPicture", {(dir / "none.png").string()}).number(0), 0);
   // A snapshot of the display's picture, read back.
-  OpenDisplay(8, 6);
   Ok("CreateBrush", {7, 3, 2, 0xC08040});
   Ok("DisplayBrush", {7, 5, 4});
   const std::string snap = (dir / "snap.png").string();
@@ -344,6 +344,15 @@ TEST_F(PictureCommandsTest, SaveAndLoadKeepTransparency) {
   EXPECT_EQ(Pixel(8, 7, 5), 0xC08040);
   EXPECT_EQ(Pixel(8, 4, 5), 0);
   EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 8, kAttrWidth}).number(0), 8);
+  // Pens given at load time, read until the first -1.
+  Ok("LoadBGPic", {2, bmp, kNil, Arg::List({0x111111, 0x222222, -1, 0x333333})});
+  Ok("DisplayBGPic", {2});
+  EXPECT_EQ(fx.Call("GetPen", {1}).number(0), 0x222222);
+  EXPECT_EQ(fx.Call("GetPen", {2}).number(0), -1);
+  EXPECT_EQ(fx.Call("GetPen", {-5}).number(0), 0x111111);  // clamped to pen 0
+  ASSERT_TRUE(fx.Call("CreateDisplay", {2}).ok());
+  ASSERT_TRUE(fx.Call("OpenDisplay", {2}).ok());
+  EXPECT_EQ(fx.Call("DisplayBGPic", {2}).error, ERR_MULTIBGPIC);
   std::filesystem::remove_all(dir);
 }
 
