@@ -1,4 +1,7 @@
 // WaitEvent, CheckEvent and the commands about the queue and the frame limiter.
+#include <chrono>
+#include <thread>
+
 #include "lib/core/arguments.h"
 #include "lib/core/integer_arguments.h"
 #include "lib/core/quit_check.h"
@@ -33,7 +36,11 @@ int CmdWaitEvent(VMState* state) {
     if (loop.idle()) {
       // Virtual time with nothing left to happen: nobody will ever wake this wait, so the
       // run ends as if the window had been closed.
-      if (loop.queue().Count() == 0 && loop.ports().Pending() == 0) return QuitRequested(state);
+      if (loop.queue().Count() == 0 && loop.ports().Pending() == 0) {
+        // Other players may still write to an open port: look again a little later.
+        if (loop.ports().name().empty()) return QuitRequested(state);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       continue;
     }
     loop.Wait(events::kNeverUs);
