@@ -16,7 +16,7 @@
 namespace tembrovia {
 namespace {
 
-constexpr int kBrush = 3, kBgPic = 1, kDisplay = 21;
+constexpr int kBrush = 3, kBgPic = 1, kDisplay = 21, kMaskConstant = 28;
 constexpr int kCenter = -100000, kRight = -80000, kBottom = -60000;
 
 class PictureCommandsTest : public ::testing::Test {
@@ -353,6 +353,31 @@ TEST_F(PictureCommandsTest, SaveAndLoadKeepTransparency) {
   ASSERT_TRUE(fx.Call("CreateDisplay", {2}).ok());
   ASSERT_TRUE(fx.Call("OpenDisplay", {2}).ok());
   EXPECT_EQ(fx.Call("DisplayBGPic", {2}).error, ERR_MULTIBGPIC);
+  std::filesystem::remove_all(dir);
+}
+
+// netpbm reads what SaveBrush writes: masked pixels carry the colour argument.
+TEST_F(PictureCommandsTest, SavedBrushesReadByNetpbm) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tembrovia_pictures_netpbm";
+  std::filesystem::create_directories(dir);
+  Ok("RGBArrayToBrush", {1, Arg::List({0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203}), 3, 2});
+  Ok("ChangeBrushTransparency", {1, kMaskConstant});
+  Ok("WriteBrushPixel", {1, 1, 1, 0xA0B0C0, 0});
+  struct Format { int format; const char* name; const char* reader; } formats[] = {
+      {0, "b.bmp", "bmptopnm"}, {1, "b.png", "pngtopnm"}, {4, "b.iff", "ilbmtoppm"}};
+  for (const Format& f : formats) {
+    const std::string file = (dir / f.name).string();
+    Ok("SaveBrush", {1, file, 0x00FF00, f.format});
+    const std::string command = std::string(f.reader) + " " + file + " 2>/dev/null | pnmtoplainpnm";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+    EXPECT_EQ(text, "P3\n3 2\n255\n16 32 48 64 80 96 112 128 144 \n160 176 192 0 255 0 1 2 3 \n")
+        << f.reader;
+  }
   std::filesystem::remove_all(dir);
 }
 
