@@ -16,6 +16,11 @@ namespace tembrovia {
 namespace {
 
 struct ChosenWindows {
+  // A process that ends without StopPlatformWindows (exit() from inside a library, a lost
+  // display server) leaves its windows to the system: closing them would talk to a host that
+  // may be gone.
+  ~ChosenWindows() { (void)windows.release(); }
+
   std::mutex mutex;
   std::unique_ptr<WindowSystem> windows;
   std::atomic<WindowSystem*> current{nullptr};

@@ -35,6 +35,8 @@ enum class WindowEventKind : uint8_t {
   kText,          // text: UTF-8 the user typed (after the keyboard layout)
   kDropFile,      // text: the dropped file's path; x, y where it was dropped
   kModeSwitch,    // the full-screen toggle shortcut (Alt+Enter)
+  kDisplayLost,   // the display server went away (window: none); every window is gone and
+                  // the run should end: later window operations fail
 };
 
 enum class PointerButton : uint8_t { kNone, kLeft, kRight, kMiddle };

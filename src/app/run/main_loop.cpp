@@ -49,18 +49,23 @@ class BreakSignals {
   struct sigaction previous_[std::size(kBreakSignals)] {};
 };
 
-// A window's close request ends the script unless the event loop takes it over.
+// The loss of the display server ends the script, always; a window's close request too,
+// unless the event loop takes close requests over.
 class CloseRequests final : public WindowEventSink {
  public:
-  explicit CloseRequests(QuitRequest& quit) : quit_(quit) {}
+  CloseRequests(QuitRequest& quit, bool closesToScript)
+      : quit_(quit), closesToScript_(closesToScript) {}
   void OnWindowEvent(const WindowEvent& event) override {
-    if (event.kind != WindowEventKind::kCloseRequest || quit_.Pending()) return;
+    const bool ends = event.kind == WindowEventKind::kDisplayLost ||
+                      (event.kind == WindowEventKind::kCloseRequest && !closesToScript_);
+    if (!ends || quit_.Pending()) return;
     quit_.Request();
     PlatformClock().Wake();
   }
 
  private:
   QuitRequest& quit_;
+  const bool closesToScript_;
 };
 
 }  // namespace
@@ -123,8 +128,8 @@ void MainLoop::Run() {
     }
     return;
   }
-  CloseRequests closes(quit_);
-  if (!closeRequestsToScript_) windows->AddEventSink(&closes);
+  CloseRequests closes(quit_, closeRequestsToScript_);
+  windows->AddEventSink(&closes);
   windows_.store(windows);
   // The script thread's window requests are served here until it has ended.
   while (!ScriptEnded()) {

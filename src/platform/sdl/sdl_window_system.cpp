@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/debug_output.h"
 #include "platform/clock.h"
 #include "platform/window_rules.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_connection.h"
 
 namespace tembrovia {
 
@@ -43,6 +45,13 @@ struct SdlWindowSystem::Window {
   uint32_t hitFlags = 0;
 
   uint64_t shown = 0;  // serial on screen, under shownMutex_
+
+  // After the display server went away nothing may talk to it: the handles are dropped.
+  void Abandon() {
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+  }
 
   ~Window() {
     if (texture) SDL_DestroyTexture(texture);
@@ -144,15 +153,46 @@ SdlWindowSystem::SdlWindowSystem(uint32_t wakeEventType) : wakeEventType_(wakeEv
 
 SdlWindowSystem::~SdlWindowSystem() {
   // Nobody calls in any more: the windows go directly.
+  const bool lost = displayLost_.load();
   {
     std::lock_guard lock(windowsMutex_);
+    if (lost) {
+      for (auto& entry : windows_) entry.second->Abandon();
+    }
     windows_.clear();
   }
+  if (lost) return;
   SDL_ShowCursor(SDL_ENABLE);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+template <class R, class F>
+R SdlWindowSystem::Host(R failure, F&& operation) {
+  return calls_.Call([&]() -> R { return displayLost_.load() ? failure : R(operation()); });
+}
+
+void SdlWindowSystem::ReportLost() {
+  if (lostReported_) return;
+  lostReported_ = true;
+  {
+    // Nobody waits for pictures that will never be shown.
+    std::lock_guard lock(shownMutex_);
+    for (auto& entry : windows_) entry.second->shown = UINT64_MAX;
+  }
+  shownChanged_.notify_all();
+  DebugWrite("The display server went away: the run ends.\n");
+  WindowEvent event;
+  event.kind = WindowEventKind::kDisplayLost;
+  event.timeUs = PlatformClock().PeekUs();
+  Deliver(event);
+}
+
 void SdlWindowSystem::Wake() {
+  {
+    std::lock_guard lock(lostMutex_);
+    lostWoken_ = true;
+  }
+  lostWake_.notify_all();
   if (wakePending_.exchange(true)) return;
   SDL_Event event{};
   event.type = wakeEventType_;
@@ -161,13 +201,27 @@ void SdlWindowSystem::Wake() {
 
 void SdlWindowSystem::WaitAndPump(int timeoutMs) {
   calls_.BecomeWindowThread();
+  if (displayLost_.load()) {
+    // Without a display server only the requests (which now fail) and injected events remain.
+    ReportLost();
+    {
+      std::unique_lock lock(lostMutex_);
+      lostWake_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                         [this] { return lostWoken_; });
+      lostWoken_ = false;
+    }
+    calls_.RunPending();
+    DeliverInjected();
+    return;
+  }
   SDL_Event event;
   const bool busy = calls_.HasPending() || HasInjected() || renderPending_.load();
   if (!busy && SDL_WaitEventTimeout(&event, std::max(timeoutMs, 0)) == 1) HandleSdlEvent(&event);
   calls_.RunPending();
-  while (SDL_PollEvent(&event) == 1) HandleSdlEvent(&event);
+  while (!displayLost_.load() && SDL_PollEvent(&event) == 1) HandleSdlEvent(&event);
   DeliverInjected();
   RenderPending();
+  if (displayLost_.load()) ReportLost();
 }
 
 SdlWindowSystem::Window* SdlWindowSystem::Find(WindowHandle window) {
@@ -179,6 +233,12 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
   if (e.type == wakeEventType_) {
     wakePending_.store(false);
+    return;
+  }
+  // Closing the last window quits nothing here (a hint says so): a quit is the video
+  // driver telling that its display server went away.
+  if (e.type == SDL_QUIT) {
+    displayLost_.store(true);
     return;
   }
   // The window the event belongs to.
@@ -322,7 +382,7 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
 
 WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
   if (!ValidWindowSize(spec.width, spec.height)) return kNoWindow;
-  return calls_.Call([this, &spec]() -> WindowHandle {
+  return Host<WindowHandle>(kNoWindow, [this, &spec]() -> WindowHandle {
     auto window = std::make_unique<Window>();
     window->flags = spec.flags;
     PixelRect client;
@@ -350,6 +410,7 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
       window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!window->renderer) return kNoWindow;
+    WatchX11Connection(window->window, &displayLost_);
     // SDL parks a shaped window off screen until it has a shape; it shows as a rectangle
     // where it belongs until then.
     if (spec.flags & kWindowShaped) SDL_SetWindowPosition(window->window, client.x, client.y);
@@ -394,6 +455,10 @@ bool SdlWindowSystem::CloseWindow(WindowHandle handle) {
       closing = std::move(found->second);
       windows_.erase(found);
     }
+    if (displayLost_.load()) {
+      closing->Abandon();
+      return true;
+    }
     if (SDL_GetMouseFocus() == closing->window) SDL_ShowCursor(SDL_ENABLE);
     {
       // Anyone waiting for this window's pictures stops waiting.
@@ -410,6 +475,7 @@ template <class F>
 bool SdlWindowSystem::WithWindow(WindowHandle handle, F&& operation) {
   return calls_.Call([&]() -> bool {
     Window* window = Find(handle);
+    if (displayLost_.load()) return false;
     if (!window) return false;
     operation(*window);
     return true;
@@ -455,7 +521,7 @@ bool SdlWindowSystem::SetWindowTitle(WindowHandle window, const std::string& tit
 
 bool SdlWindowSystem::SetWindowFlags(WindowHandle window, uint32_t flags) {
   constexpr uint32_t kLive = kWindowBorderless | kWindowSizeable | kWindowFixed | kWindowAlwaysOnTop;
-  return calls_.Call([&]() -> bool {
+  return Host(false, [&]() -> bool {
     Window* w = Find(window);
     if (!w || ((flags ^ w->flags) & ~kLive) != 0) return false;
     SDL_SetWindowBordered(w->window, (flags & kWindowBorderless) ? SDL_FALSE : SDL_TRUE);
@@ -483,7 +549,7 @@ FrameExtents SdlWindowSystem::FrameFor(uint32_t flags) {
   if (flags & (kWindowBorderless | kWindowFullScreen | kWindowFakeFullScreen)) return {};
   // Measured from a framed window once the window manager has framed one; before that none
   // (a desktop without window manager has no frames either).
-  return calls_.Call([this] {
+  return Host(FrameExtents{}, [this] {
     for (auto& entry : windows_) {
       if (measuredFrame_) break;
       MeasureFrame(*entry.second);
@@ -506,7 +572,7 @@ void SdlWindowSystem::MeasureFrame(Window& window) {
 
 bool SdlWindowSystem::Present(WindowHandle handle, const PresentRequest& request) {
   const PresentPicture& picture = request.picture;
-  if (!ValidPicture(picture)) return false;
+  if (!ValidPicture(picture) || displayLost_.load()) return false;
   {
     std::lock_guard windowsLock(windowsMutex_);
     auto found = windows_.find(handle);
@@ -546,6 +612,7 @@ bool SdlWindowSystem::Present(WindowHandle handle, const PresentRequest& request
 }
 
 bool SdlWindowSystem::WaitPresented(WindowHandle handle) {
+  if (displayLost_.load()) return false;
   if (calls_.OnWindowThread()) {
     RenderPending();
     std::lock_guard lock(windowsMutex_);
@@ -570,7 +637,7 @@ bool SdlWindowSystem::WaitPresented(WindowHandle handle) {
 }
 
 void SdlWindowSystem::RenderPending() {
-  if (!renderPending_.exchange(false)) return;
+  if (!renderPending_.exchange(false) || displayLost_.load()) return;
   for (auto& entry : windows_) Render(*entry.second);
 }
 
@@ -646,7 +713,7 @@ bool SdlWindowSystem::SetHitRegions(WindowHandle window, std::span<const HitRegi
 }
 
 bool SdlWindowSystem::SupportsWindowShapes() {
-  return calls_.Call([this] {
+  return Host(false, [this] {
     if (shapeSupport_ < 0) {
       // Probe once with a tiny hidden shaped window: the video driver answers or not.
       SDL_Window* probe = SDL_CreateShapedWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
@@ -660,7 +727,7 @@ bool SdlWindowSystem::SupportsWindowShapes() {
 bool SdlWindowSystem::SetWindowShape(WindowHandle window, std::span<const uint8_t> bits, int width,
                                      int height, int bytesPerRow) {
   if (!bits.empty() && !ValidMask(bits, width, height, bytesPerRow)) return false;
-  return calls_.Call([&]() -> bool {
+  return Host(false, [&]() -> bool {
     Window* w = Find(window);
     if (!w || !SDL_IsShapedWindow(w->window)) return false;
     int windowWidth = 0, windowHeight = 0;
@@ -695,7 +762,7 @@ bool SdlWindowSystem::SetWindowShape(WindowHandle window, std::span<const uint8_
 }
 
 PixelRect SdlWindowSystem::DesktopWorkArea() {
-  return calls_.Call([this] {
+  return Host(PixelRect{}, [this] {
     if (switched_) return PixelRect{0, 0, switched_->width, switched_->height};
     SDL_Rect area{};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) return PixelRect{};
@@ -704,7 +771,7 @@ PixelRect SdlWindowSystem::DesktopWorkArea() {
 }
 
 PixelRect SdlWindowSystem::DesktopBounds() {
-  return calls_.Call([this] {
+  return Host(PixelRect{}, [this] {
     if (switched_) return PixelRect{0, 0, switched_->width, switched_->height};
     SDL_Rect area{};
     if (SDL_GetDisplayBounds(0, &area) != 0) return PixelRect{};
@@ -713,7 +780,7 @@ PixelRect SdlWindowSystem::DesktopBounds() {
 }
 
 ScreenMode SdlWindowSystem::DesktopMode() {
-  return calls_.Call([] {
+  return Host(ScreenMode{}, [] {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return ScreenMode{};
     return ToScreenMode(mode);
@@ -721,7 +788,7 @@ ScreenMode SdlWindowSystem::DesktopMode() {
 }
 
 std::vector<ScreenMode> SdlWindowSystem::ScreenModes() {
-  return calls_.Call([] {
+  return Host(std::vector<ScreenMode>{}, [] {
     std::vector<ScreenMode> modes;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
@@ -744,7 +811,7 @@ bool SdlWindowSystem::SetScreenMode(int width, int height) {
   }
   if (!chosen) return false;
   const ScreenMode mode = *chosen;
-  return calls_.Call([this, mode] {
+  return Host(false, [this, mode] {
     switched_ = mode;
     SDL_DisplayMode wanted{SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate, nullptr};
     SDL_DisplayMode closest{};
@@ -761,7 +828,7 @@ void SdlWindowSystem::RestoreScreenMode() {
 }
 
 int SdlWindowSystem::ShowMessageBox(const MessageBoxSpec& spec) {
-  return calls_.Call([&]() -> int {
+  return Host(-1, [&]() -> int {
     std::vector<std::string> labels = spec.buttons;
     if (labels.empty()) labels.push_back("OK");
     std::vector<SDL_MessageBoxButtonData> buttons;

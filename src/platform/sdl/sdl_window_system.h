@@ -70,6 +70,11 @@ class SdlWindowSystem final : public WindowSystemBase {
   Window* Find(WindowHandle window);  // window thread
   template <class F>
   bool WithWindow(WindowHandle handle, F&& operation);
+  // Runs the operation on the window thread, or gives failure once the display server is gone.
+  template <class R, class F>
+  R Host(R failure, F&& operation);
+  // Window thread, once: tells the sinks that the display server went away.
+  void ReportLost();
   void HandleSdlEvent(const void* sdlEvent);
   void RenderPending();
   void Render(Window& window);
@@ -89,6 +94,14 @@ class SdlWindowSystem final : public WindowSystemBase {
 
   std::mutex shownMutex_;
   std::condition_variable shownChanged_;
+
+  // The display server went away: no SDL video call is made any more, and the pump waits on
+  // lostWake_ instead of SDL's queue.
+  std::atomic<bool> displayLost_{false};
+  bool lostReported_ = false;  // window thread
+  std::mutex lostMutex_;
+  std::condition_variable lostWake_;
+  bool lostWoken_ = false;
 
   std::optional<FrameExtents> measuredFrame_;
   std::optional<ScreenMode> switched_;
