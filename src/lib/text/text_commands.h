@@ -23,4 +23,21 @@ int CmdTextWidth(VMState* state);          // TextWidth(text[, encoding])
 int CmdTextHeight(VMState* state);         // TextHeight(text)
 int CmdTextExtent(VMState* state);         // TextExtent(text[, encoding])
 
+// Output and the text cursor.
+int CmdPrint(VMState* state);              // Print(value[, ...])
+int CmdNPrint(VMState* state);             // NPrint(value[, ...])
+int CmdTextOut(VMState* state);            // TextOut(x, y, text[, align, wordwrap] | table)
+int CmdSetMargins(VMState* state);         // SetMargins(left, right)
+int CmdLocate(VMState* state);             // Locate(x, y)
+int CmdAddTab(VMState* state);             // AddTab(pos[, ...])
+int CmdResetTabs(VMState* state);          // ResetTabs()
+
+// Text objects.
+int CmdCreateTextObject(VMState* state);   // CreateTextObject(id, text[, align, wordwrap, encoding] | table)
+int CmdDisplayTextObject(VMState* state);  // DisplayTextObject(id, x, y[, table])
+int CmdFreeTextObject(VMState* state);     // FreeTextObject(id)
+int CmdCopyTextObject(VMState* state);     // CopyTextObject(source, dest)
+int CmdScaleTextObject(VMState* state);    // ScaleTextObject(id, width, height)
+int CmdRotateTextObject(VMState* state);   // RotateTextObject(id, angle)
+
 }  // namespace tembrovia

@@ -10,7 +10,8 @@ ErrorCode InitTextLibrary(VMState* state, LibraryRuntime& runtime) {
   if (ErrorCode code = data.fonts.Select("topaz", 8, text::kFontEngineNative, true, data.style.font, error)) {
     return code;
   }
-  return RegisterObjectList(state, data.fontObjects);
+  if (ErrorCode code = RegisterObjectList(state, data.fontObjects)) return code;
+  return RegisterObjectList(state, data.textObjects);
 }
 
 }  // namespace tembrovia
