@@ -67,6 +67,8 @@ struct DisplayHooks {
   std::function<void(Display&)> frameLimiter;
   // Texture tiles of fills: the pixels of a brush id, null when there is none.
   std::function<const PixelBuffer*(int32_t brushId)> findBrushPixels;
+  // The BGPic of a script id (the "bgpic" key of displays), null when there is none.
+  std::function<BGPic*(int32_t bgpicId)> findBgPic;
 };
 
 // The start-up screen settings (display 1's mode and the back-fill of the backdrop).

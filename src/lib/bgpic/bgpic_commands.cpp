@@ -22,6 +22,16 @@
 namespace tembrovia {
 namespace {
 
+// Displays find BGPics by id for their "bgpic" key.
+void InstallBgPicHook(VMState* state) {
+  gfx::DisplayHooks& hooks = Displays(state).hooks();
+  if (hooks.findBgPic) return;
+  hooks.findBgPic = [state](int32_t id) -> gfx::BGPic* {
+    BgPicObject* object = BgPicData(state).list.Find(ObjectId{id, nullptr});
+    return object ? object->bgpic.get() : nullptr;
+  };
+}
+
 const gfx::PixelBuffer* TilePixels(VMState* state, const gfx::FillDescription& fill) {
   if (fill.style != gfx::kFillTexture) return nullptr;
   const BrushObject* brush = BrushData(state).list.Find(ObjectId{fill.textureBrush, nullptr});
@@ -45,6 +55,7 @@ int AddBgPic(VMState* state, NewObjectId id, std::unique_ptr<gfx::BGPic> bgpic,
   object->palette = std::move(palette);
   object->displays = &Displays(state);
   InstallBrushHooks(state);
+  InstallBgPicHook(state);
   BgPicObject& added = data.list.Add(id, std::move(object));
   if (items) added.data.CopyFrom(state, *items, true);
   return PushCreated(state, added, id);

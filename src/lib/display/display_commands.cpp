@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/error_state.h"
+
 #include "lib/core/arguments.h"
 #include "lib/core/object_id.h"
 #include "lib/display/display_attributes.h"
@@ -53,6 +55,16 @@ void ApplyRegions(gfx::Display& display, const DisplayAttributes& a) {
 
 gfx::Display* Current(VMState* state) { return CurrentDisplay(state); }
 
+// The BGPic named by the "bgpic" key, found through the bgpic library's hook.
+ErrorCode FindShownBgPic(gfx::DisplaySystem& system, const DisplayAttributes& a, gfx::BGPic** out) {
+  *out = nullptr;
+  if (!a.bgpic) return ERR_NONE;
+  if (system.hooks().findBgPic) *out = system.hooks().findBgPic(*a.bgpic);
+  if (*out) return ERR_NONE;
+  SetErrorNumber(*a.bgpic);
+  return ERR_FINDBGPIC;
+}
+
 }  // namespace
 
 bool OptFlagArgument(VMState* state, int i, bool fallback) {
@@ -85,15 +97,15 @@ int CmdCreateDisplay(VMState* state) {
   display.layersEnabled = display.layersEnabled || (a.setFlags & gfx::kFlagLayers);
   display.backdrop = a.private1;
   display.onTop = a.private2;
-  if (a.bgpic) {
-    // Pictures of their own come with the bgpic library.
-    return ERR_FINDBGPIC;
-  }
+  gfx::BGPic* shown = nullptr;
+  if (ErrorCode e = FindShownBgPic(system, a, &shown)) return e;
   if (a.width) display.width = *a.width;
   if (a.height) display.height = *a.height;
   if (a.fill) display.fill = *a.fill;
   ApplyRegions(display, a);
-  if (ErrorCode e = system.MakeOwnBgPic(display)) return e;
+  if (ErrorCode e = shown ? system.ShowBgPic(display, shown, *a.bgpic) : system.MakeOwnBgPic(display)) {
+    return e;
+  }
 
   if (ErrorCode e = data.list.PrepareNew(state, id)) return e;
   DisplayObject& added = data.list.Add(id, std::move(object));
@@ -206,9 +218,13 @@ int CmdSetDisplayAttributes(VMState* state) {
   system.Sync(*display);
   DisplayAttributes a;
   if (ErrorCode e = ReadDisplayAttributes(state, 1, false, display->fill, a)) return e;
-  if (a.bgpic) return ERR_FINDBGPIC;
+  gfx::BGPic* shown = nullptr;
+  if (ErrorCode e = FindShownBgPic(system, a, &shown)) return e;
   if (a.title) {
     if (ErrorCode e = system.SetTitle(*display, *a.title)) return e;
+  }
+  if (shown) {
+    if (ErrorCode e = system.ShowBgPic(*display, shown, *a.bgpic)) return e;
   }
   const bool ownPicture = display->ownBgpic && display->bgpic == display->ownBgpic.get();
   if (ownPicture && (a.fill || a.width || a.height)) {

@@ -239,6 +239,17 @@ TEST_F(PictureCommandsTest, BgPicsShownScaledAndFreed) {
   EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 1, kAttrWidth}).number(0), 6);
   EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 1, kAttrClipRegion}).number(0), -1);
   EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 1, kAttrBgPic}).number(0), 1);
+  // The "bgpic" key of displays finds BGPics too.
+  Ok("CreateBGPic", {9, 5, 3, 0x00AA00});
+  Ok("SetDisplayAttributes", {Arg::Table({{"bgpic", 9}})});
+  EXPECT_EQ(Current().width, 5);
+  EXPECT_EQ(Shown(4, 2), 0x00AA00u);
+  ASSERT_TRUE(fx.Call("CreateDisplay", {3, Arg::Table({{"bgpic", 1}})}).ok());
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 3, kAttrWidth}).number(0), 6);
+  CallResult missing = fx.Call("CreateDisplay", {4, Arg::Table({{"bgpic", 77}})});
+  EXPECT_EQ(missing.error, ERR_FINDBGPIC);
+  ASSERT_TRUE(fx.Call("FreeDisplay", {3}).ok());
+  Ok("DisplayBGPic", {1});
   EXPECT_EQ(Shown(5, 3), 0x123456u);
 
   Ok("RGBArrayToBrush", {5, Arg::List({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}), 4, 4});
