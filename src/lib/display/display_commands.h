@@ -1,8 +1,9 @@
-// The display library's commands and GetAttribute.
+// The display library's commands and its GetAttribute answers.
 #pragma once
 
 #include <cstdint>
 
+#include "lib/core/attribute_kinds.h"
 #include "vm/api.h"
 
 namespace tembrovia {
@@ -24,14 +25,9 @@ int CmdGetDisplayModes(VMState* state);
 int CmdBeginDoubleBuffer(VMState* state);
 int CmdFlip(VMState* state);
 int CmdEndDoubleBuffer(VMState* state);
-int CmdGetAttribute(VMState* state);
 
-// GetAttribute for the objects of one type, answered by the library that owns them: the id
-// is argument 2, the optional extra argument 4; returns the results pushed or an error
-// (ERR_UNKNOWNATTR for attributes of no meaning to the kind). #ATTRCOUNT stays with the
-// dispatcher.
-using AttributeAnswer = int (*)(VMState* state, int32_t attribute);
-void RegisterAttributeKind(VMState* state, int32_t type, AttributeAnswer answer);
+// Displays answer GetAttribute (RegisterAttributeKind is in lib/core/attribute_kinds.h).
+void RegisterDisplayAttributeKind(VMState* state);
 
 // An optional flag argument: a boolean, or a number (true when not 0); fallback when absent
 // or Nil. Other values raise ERR_NUMEXPECTED.

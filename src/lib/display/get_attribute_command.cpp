@@ -1,24 +1,16 @@
-// GetAttribute: questions about objects of every kind. Displays answer here; the other kinds
-// answer #ATTRCOUNT from their object lists until their libraries add their own rows.
+// What GetAttribute answers about displays, registered with the attribute kinds.
 #include <cstdint>
-#include <map>
+#include <optional>
 
 #include "lib/core/arguments.h"
+#include "lib/core/attribute_constants.h"
+#include "lib/core/attribute_kinds.h"
 #include "lib/core/object_id.h"
-#include "lib/core/object_registry.h"
-#include "lib/display/attribute_constants.h"
 #include "lib/display/display_commands.h"
 #include "lib/display/display_data.h"
 
 namespace tembrovia {
 namespace {
-
-constexpr int32_t kLastObjectType = 56;
-
-// The kinds whose libraries answer for themselves (RegisterAttributeKind).
-struct AttributeKinds : LibraryData {
-  std::map<int32_t, AttributeAnswer> byType;
-};
 
 int32_t Flag(const gfx::Display& d, uint32_t flag) { return (d.flags & flag) ? 1 : 0; }
 
@@ -70,13 +62,6 @@ std::optional<double> DisplayNumber(gfx::DisplaySystem& system, const gfx::Displ
 }
 
 int DisplayAttribute(VMState* state, int32_t attribute) {
-  DisplayLibraryData& data = DisplayData(state);
-  if (attribute == kAttrCount) {
-    size_t count = 0;
-    data.list.ForEach([&count](DisplayObject&) { ++count; });
-    PushNumber(state, static_cast<double>(count));
-    return 1;
-  }
   const ObjectId id = ReadObjectId(state, 2);
   gfx::Display* display = nullptr;
   if (id.number == 0 && !id.is_handle()) {
@@ -108,41 +93,16 @@ int DisplayAttribute(VMState* state, int32_t attribute) {
     PushNumber(state, *value);
     return 1;
   }
+  if (AttributeAnswer extra = DisplayExtraAttributes(state)) {
+    return extra(state, attribute);
+  }
   return ERR_UNKNOWNATTR;
 }
 
 }  // namespace
 
-void RegisterAttributeKind(VMState* state, int32_t type, AttributeAnswer answer) {
-  Runtime(state).Data<AttributeKinds>().byType[type] = answer;
-}
-
-// GetAttribute(type, id, attribute[, extra])
-int CmdGetAttribute(VMState* state) {
-  CheckArgCount(state, 2, 4);
-  const int32_t type = CheckInteger(state, 1);
-  // Without an id the attribute is the second argument (#ATTRCOUNT needs none).
-  const int32_t attribute = IsNone(state, 3) ? CheckInteger(state, 2) : CheckInteger(state, 3);
-  if (type < 1 || type > kLastObjectType) return ERR_WRONGUSAGE;
-  if (type == kTypeDisplay) {
-    if (IsNone(state, 3) && attribute != kAttrCount) return ERR_MISSINGPARAMTR;
-    return DisplayAttribute(state, attribute);
-  }
-  const auto& kinds = Runtime(state).Data<AttributeKinds>().byType;
-  if (auto kind = kinds.find(type); kind != kinds.end() && attribute != kAttrCount) {
-    if (IsNone(state, 3)) return ERR_MISSINGPARAMTR;
-    return kind->second(state, attribute);
-  }
-  if (attribute == kAttrCount) {
-    size_t count = 0;
-    for (ObjectListBase* list : Runtime(state).objects().lists()) {
-      if (list->type() != type) continue;
-      for (const auto& record : list->records()) count += record->release_pending ? 0 : 1;
-    }
-    PushNumber(state, static_cast<double>(count));
-    return 1;
-  }
-  return ERR_UNKNOWNATTR;
+void RegisterDisplayAttributeKind(VMState* state) {
+  RegisterAttributeKind(state, kTypeDisplay, DisplayAttribute);
 }
 
 }  // namespace tembrovia

@@ -6,6 +6,7 @@ namespace tembrovia {
 
 ErrorCode InitTextLibrary(VMState* state, LibraryRuntime& runtime) {
   TextData& data = runtime.Data<TextData>();
+  RegisterTextAttributes(state);
   std::string error;
   if (ErrorCode code = data.fonts.Select("topaz", 8, text::kFontEngineNative, true, data.style.font, error)) {
     return code;

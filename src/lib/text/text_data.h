@@ -53,6 +53,9 @@ struct TextData : LibraryData {
 
 inline TextData& Text(VMState* state) { return Runtime(state).Data<TextData>(); }
 
+// GetAttribute answers for #FONT, #TEXTOBJECT and the display's current font.
+void RegisterTextAttributes(VMState* state);
+
 // Registers the font objects and selects the built-in "topaz" 8 as the current font.
 ErrorCode InitTextLibrary(VMState* state, LibraryRuntime& runtime);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/display/attribute_constants.h"
 #include "lib/display/display_data.h"
 #include "lib/text/text_data.h"
 #include "platform/headless/headless_window_system.h"
@@ -15,7 +16,7 @@
 namespace tembrovia {
 namespace {
 
-constexpr int kCenter = -100000, kBrush = 3;
+constexpr int kCenter = -100000, kBrush = 3, kTextObjectType = 8, kFont = 43, kDisplay = 21;
 
 class TextOutputTest : public ::testing::Test {
  protected:
@@ -250,6 +251,44 @@ TEST_F(TextOutputTest, TextObjects) {
   auto missing = fx.Call("DisplayTextObject", {1, 0, 0});
   EXPECT_EQ(missing.error, ERR_FINDTEXTOBJECT);
   EXPECT_EQ(missing.message, "Could not find text object 1!");
+}
+
+TEST_F(TextOutputTest, AttributesOfFontsTextObjectsAndTheDisplaysFont) {
+  Ok("OpenFont", {1, ":::default_sans", 20});
+  Ok("CreateTextObject", {1, "Hi [b]there"});  // topaz 8, the font of the text style
+  struct Row { int type, id, attribute; double number; const char* text; } rows[] = {
+      {kFont, 1, kAttrFontSize, 20, nullptr},
+      {kFont, 1, kAttrFontScalable, 1, nullptr},
+      {kFont, 1, kAttrFontAA, 1, nullptr},
+      {kFont, 1, kAttrFontName, 0, "Bitstream Vera Sans"},
+      {kTextObjectType, 1, kAttrFontName, 0, "topaz"},
+      {kTextObjectType, 1, kAttrFontSize, 8, nullptr},
+      {kTextObjectType, 1, kAttrFontScalable, 0, nullptr},
+      {kTextObjectType, 1, kAttrWidth, 8 * 8 + 1, nullptr},  // synthesised bold: one more column
+      {kTextObjectType, 1, kAttrHeight, 8, nullptr},
+      {kTextObjectType, 1, kAttrText, 0, "Hi [b]there"},
+      {kDisplay, 0, kAttrFontSize, 8, nullptr},
+  };
+  for (const Row& r : rows) {
+    CallResult result = fx.Call("GetAttribute", {r.type, r.id, r.attribute});
+    ASSERT_TRUE(result.ok()) << r.type << "/" << r.attribute << ": " << result.message;
+    if (r.text) {
+      EXPECT_EQ(result.string(0), r.text);
+    } else {
+      EXPECT_EQ(result.number(0), r.number) << r.type << "/" << r.attribute;
+    }
+  }
+  // Ascender and descender make up the height of the font.
+  const double ascender = fx.Call("GetAttribute", {kFont, 1, kAttrFontAscender}).number(0);
+  const double descender = fx.Call("GetAttribute", {kFont, 1, kAttrFontDescender}).number(0);
+  Ok("UseFont", {1});
+  EXPECT_EQ(ascender + descender, fx.Call("TextHeight", {"x"}).number(0));
+  EXPECT_GT(descender, 0);
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrFontSize}).number(0), 20);
+  EXPECT_EQ(fx.Call("GetAttribute", {kTextObjectType, kAttrCount}).number(0), 1);
+  EXPECT_EQ(fx.Call("GetAttribute", {kFont, 1, kAttrXPos}).error, ERR_UNKNOWNATTR);
+  EXPECT_EQ(fx.Call("GetAttribute", {kTextObjectType, 9, kAttrWidth}).error, ERR_FINDTEXTOBJECT);
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrText}).error, ERR_UNKNOWNATTR);
 }
 
 }  // namespace
