@@ -2,6 +2,7 @@
 
 #include "common/error_report.h"
 #include "lib/core/engine_attributes.h"
+#include "lib/display/display_commands.h"
 #include "lib/core/object_registry.h"
 #include "platform/platform_windows.h"
 
@@ -89,6 +90,7 @@ void WriteDisplaySnapshots(VMState* state) {
 }
 
 ErrorCode InitDisplayLibrary(VMState* state, LibraryRuntime& runtime) {
+  RegisterDisplayAttributeKind(state);
   return RegisterObjectList(state, runtime.Data<DisplayLibraryData>().list);
 }
 

@@ -1,8 +1,6 @@
-// The "display" library: displays, their sizes and screen modes, double buffering, and for
-// now GetAttribute with its #ATTR constants.
+// The "display" library: displays, their sizes and screen modes, double buffering.
 #include "gfx/display/position.h"
 #include "lib/core/library_table.h"
-#include "lib/display/attribute_constants.h"
 #include "lib/display/display_commands.h"
 #include "lib/display/display_data.h"
 
@@ -44,11 +42,9 @@ constexpr CommandEntry kCommands[] = {
      "Shows what was drawn into the back buffer since the last Flip."},
     {"EndDoubleBuffer", CmdEndDoubleBuffer, "EndDoubleBuffer()",
      "Ends double buffering; the back buffer becomes the display's picture."},
-    {"GetAttribute", CmdGetAttribute, "value, ... = GetAttribute(type, id, attribute[, extra])",
-     "Answers an attribute query about an object."},
 };
 
-constexpr std::array<ConstantEntry, 29> kOwnConstants{{
+constexpr ConstantEntry kConstants[] = {
     {"DISPLAY", nullptr, 21},
     {"DISPSTATE_CLOSED", nullptr, 0},
     {"DISPSTATE_OPEN", nullptr, 1},
@@ -78,9 +74,7 @@ constexpr std::array<ConstantEntry, 29> kOwnConstants{{
     {"TOPOUT", nullptr, gfx::kPosTopOut},
     {"BOTTOMOUT", nullptr, gfx::kPosBottomOut},
     {"DOUBLEBUFFER", nullptr, 38},
-}};
-
-constexpr auto kConstants = JoinConstants(kOwnConstants, kAttributeConstants);
+};
 
 }  // namespace
 

@@ -18,4 +18,7 @@ int CmdGetRealColor(VMState* state); // GetRealColor(colour)
 int CmdIsPicture(VMState* state);     // IsPicture(file)
 int CmdSaveSnapshot(VMState* state);  // SaveSnapshot(file[, type[, format[, table]]])
 
+// Objects of every kind.
+int CmdGetAttribute(VMState* state);  // GetAttribute(type, id, attribute[, extra])
+
 }  // namespace tembrovia

@@ -1,4 +1,6 @@
-// The "graphics" library: the colour commands, the mask modes and the colour names.
+// The "graphics" library: the colour commands, the mask modes and the colour names, and
+// GetAttribute with its #ATTR constants.
+#include "lib/core/attribute_constants.h"
 #include "lib/core/library_table.h"
 #include "lib/graphics/graphics_commands.h"
 
@@ -14,6 +16,8 @@ constexpr CommandEntry kGraphicsCommands[] = {
      "1 when the file is a picture the player can load, and a table of its width, height, alpha and vector."},
     {"SaveSnapshot", CmdSaveSnapshot, "SaveSnapshot(file[, type = #SNAPWINDOW[, format = #IMGFMT_BMP[, table or quality]]])",
      "Writes what the current display shows as a picture file."},
+    {"GetAttribute", CmdGetAttribute, "value, ... = GetAttribute(type, id, attribute[, extra])",
+     "Answers an attribute query about an object."},
     {"GetRealColor", CmdGetRealColor, "colour = GetRealColor(colour)",
      "The colour as the display shows it: always the colour itself, displays having 32 bits."},
     {"Green", CmdGreen, "green = Green(colour)",
@@ -26,7 +30,7 @@ constexpr CommandEntry kGraphicsCommands[] = {
      "Puts three channel values together into a colour (not clamped)."},
 };
 
-constexpr ConstantEntry kGraphicsConstants[] = {
+constexpr ConstantEntry kOwnConstants[] = {
     // Mask modes (SetMaskMode and the mask combiners).
     {"MASKVISIBLE", nullptr, 0},
     {"MASKINVISIBLE", nullptr, 1},
@@ -56,6 +60,8 @@ constexpr ConstantEntry kGraphicsConstants[] = {
     {"SNAPDISPLAY", nullptr, 1},
     {"SNAPDESKTOP", nullptr, 2},
 };
+
+constexpr auto kGraphicsConstants = JoinConstants(std::to_array(kOwnConstants), kAttributeConstants);
 
 }  // namespace
 
