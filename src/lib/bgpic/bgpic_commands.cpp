@@ -143,9 +143,10 @@ int CmdLoadBGPic(VMState* state) {
     }
   }
   gfx::Bitmap picture;
-  if (ErrorCode e = LoadBitmap(state, file, request, picture)) return e;
+  int64_t key = -1;
+  if (ErrorCode e = LoadBitmap(state, file, request, picture, &key)) return e;
   if (ErrorCode e = BackFill(state, fill, picture)) return e;
-  auto bgpic = RasterBgPic(std::move(picture), static_cast<int32_t>(request.transparentColor));
+  auto bgpic = RasterBgPic(std::move(picture), static_cast<int32_t>(key));
   bgpic->fill = fill;
   return AddBgPic(state, id, std::move(bgpic), std::move(pens));
 }

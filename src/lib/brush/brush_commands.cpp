@@ -103,8 +103,9 @@ int CmdLoadBrush(VMState* state) {
   PictureRequest request;
   if (ErrorCode e = ReadPictureRequest(state, 3, true, request)) return e;
   gfx::Bitmap bitmap;
-  if (ErrorCode e = LoadBitmap(state, file, request, bitmap)) return e;
-  return AddBrush(state, id, std::move(bitmap), static_cast<int32_t>(request.transparentColor));
+  int64_t key = -1;
+  if (ErrorCode e = LoadBitmap(state, file, request, bitmap, &key)) return e;
+  return AddBrush(state, id, std::move(bitmap), static_cast<int32_t>(key));
 }
 
 // SaveBrush(id, file[, colour[, format[, table or quality]]])

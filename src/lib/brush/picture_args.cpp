@@ -88,7 +88,7 @@ ErrorCode ReadPictureRequest(VMState* state, int i, bool brushKeys, PictureReque
 }
 
 ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureRequest& request,
-                     gfx::Bitmap& out, std::vector<uint32_t>* palette) {
+                     gfx::Bitmap& out, int64_t* key, std::vector<uint32_t>* palette) {
   ImageCache& cache = Runtime(state).Data<ImageCache>();
   std::shared_ptr<formats::LoadedPicture> picture;
   if (!request.cachedLoad.empty()) {
@@ -108,9 +108,11 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
   const int32_t stride = pixels.PixelsPerRow();
   const std::span<const uint32_t> words(
       pixels.Row(part.y) + part.x, static_cast<size_t>(stride) * (part.height - 1) + part.width);
+  const int64_t colourKey = request.transparentColor >= 0 && picture->keyColour >= 0
+                                ? picture->keyColour
+                                : request.transparentColor;
   gfx::Bitmap bitmap;
-  if (ErrorCode e = gfx::ImportARGB(words, part.width, part.height, stride,
-                                    request.transparentColor, bitmap)) {
+  if (ErrorCode e = gfx::ImportARGB(words, part.width, part.height, stride, colourKey, bitmap)) {
     return e;
   }
   const bool keepAlpha = request.loadAlpha || (request.cacheAlpha && !request.cachedLoad.empty());
@@ -132,6 +134,7 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
     bitmap.mask.reset();
   }
   if (palette) *palette = picture->palette;
+  if (key) *key = colourKey;
   out = std::move(bitmap);
   return ERR_NONE;
 }

@@ -29,11 +29,14 @@ struct PictureRequest {
 // LoadBGPic. ERR_MASKNALPHA for an alpha request beside a colour key.
 ErrorCode ReadPictureRequest(VMState* state, int i, bool brushKeys, PictureRequest& request);
 
-// Loads the file into `out` (palette: the file's 256 entries for paletted sources). The
-// part rectangle: ERR_NEGCOORDS, ERR_COORDSRANGE, cut to the picture. ERR_CACHEERROR for an
+// Loads the file into `out` (palette: the file's 256 entries for paletted sources). With a
+// colour key requested, a key the file names itself (a GIF's transparent index, palette entry
+// 0 of a one-plane ILBM) takes its place; `key` receives the key used (-1: none). The part
+// rectangle: ERR_NEGCOORDS, ERR_COORDSRANGE, cut to the picture. ERR_CACHEERROR for an
 // unknown cached name; the load errors of the readers.
 ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureRequest& request,
-                     gfx::Bitmap& out, std::vector<uint32_t>* palette = nullptr);
+                     gfx::Bitmap& out, int64_t* key = nullptr,
+                     std::vector<uint32_t>* palette = nullptr);
 
 // The stops table on top of the stack (colour, position ...): ERR_NUMTABLEARG,
 // ERR_MISSINGPARAMTR, ERR_WRONGUSAGE (a position outside 0..1, a single stop),

@@ -389,6 +389,19 @@ TEST_F(PictureCommandsTest, SavedBrushesReadByNetpbm) {
     EXPECT_EQ(text, "P3\n3 2\n255\n16 32 48 64 80 96 112 128 144 \n160 176 192 0 255 0 1 2 3 \n")
         << f.reader;
   }
+  // A one-plane ILBM asked for a key colour takes its palette entry 0 as the key.
+  const std::string ppm = (dir / "two.ppm").string(), iff = (dir / "two.iff").string();
+  FILE* out = fopen(ppm.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  fputs("P3\n2 1\n255\n255 0 0 0 0 255\n", out);
+  fclose(out);
+  ASSERT_EQ(std::system(("ppmtoilbm " + ppm + " > " + iff + " 2>/dev/null").c_str()), 0);
+  Ok("LoadBrush", {2, iff, 0x00FF00});
+  EXPECT_EQ(Transparency(2, 0, 0), 0);
+  EXPECT_EQ(Transparency(2, 1, 0), 1);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 2, kAttrTransparentColor}).number(0), 0xFF0000);
+  Ok("LoadBrush", {3, iff});
+  EXPECT_EQ(Transparency(3, 0, 0), -1);
   std::filesystem::remove_all(dir);
 }
 
