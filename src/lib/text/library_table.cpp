@@ -27,6 +27,8 @@ constexpr CommandEntry kTextCommands[] = {
      "The font directory: name, family, bitmap, weight, slant and sizes of every face."},
     {"GetKerningPair", CmdGetKerningPair, "k = GetKerningPair(a, b[, encoding])",
      "Kerning in pixels between the first characters of a and b with the current font."},
+    {"InKeyStr", CmdInKeyStr, "s = InKeyStr(type[, maxlen = 0, password = False])",
+     "Reads a line from the keyboard with echo at the text cursor; RETURN ends it."},
     {"Locate", CmdLocate, "Locate(x, y)",
      "Moves the text cursor; an x outside the margins becomes the left margin."},
     {"NPrint", CmdNPrint, "NPrint(value[, ...])", "Prints the values at the text cursor and ends the line."},
@@ -60,6 +62,13 @@ constexpr CommandEntry kTextCommands[] = {
 
 constexpr ConstantEntry kTextConstants[] = {
     {"FONT", nullptr, kTypeFont},
+    {"TEXTOBJECT", nullptr, kTypeTextObject},
+    // InKeyStr's input types.
+    {"ALL", nullptr, 0},
+    {"ALPHANUMERICAL", nullptr, 1},
+    {"ALPHABETICAL", nullptr, 2},
+    {"NUMERICAL", nullptr, 3},
+    {"HEXNUMERICAL", nullptr, 4},
     // Text styles.
     {"NORMAL", nullptr, 1},
     {"BOLD", nullptr, 2},

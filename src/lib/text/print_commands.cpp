@@ -59,26 +59,7 @@ int PrintValues(VMState* state, bool newline) {
     Pop(state, 1);
   }
   if (newline) line += '\n';
-  gfx::Display* display = CurrentDisplay(state);
-  if (!display) return ERR_FINDDISPLAY;
-  text::TextCursor cursor = CursorOf(state, *display);
-  text::TextRequest request = text::PrintRequest(cursor, std::move(line), Text(state).style);
-  text::TextLayout layout;
-  gfx::Bitmap picture;
-  int32_t originX = 0, originY = 0;
-  if (ErrorCode code = RenderRequest(state, request, layout, picture, originX, originY)) return code;
-  // The text origin of Print is the left margin on the cursor's line.
-  const int64_t x = int64_t{cursor.leftMargin} - originX;
-  const int64_t y = int64_t{cursor.y} - originY;
-  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
-    if (ErrorCode code = OutputTextPicture(state, kLayerPrint, request, picture,
-                                           static_cast<int32_t>(x), static_cast<int32_t>(y), 0)) {
-      return code;
-    }
-  }
-  text::AdvanceCursor(cursor, layout);
-  StoreCursor(state, *display, cursor);
-  return 0;
+  return PrintText(state, std::move(line), nullptr);
 }
 
 // Applies a cursor rule to the current display's cursor; nothing changes when it fails.
@@ -93,6 +74,30 @@ ErrorCode ChangeCursor(VMState* state, F&& change) {
 }
 
 }  // namespace
+
+ErrorCode PrintText(VMState* state, std::string text, PixelRect* drawn) {
+  gfx::Display* display = CurrentDisplay(state);
+  if (!display) return ERR_FINDDISPLAY;
+  text::TextCursor cursor = CursorOf(state, *display);
+  text::TextRequest request = text::PrintRequest(cursor, std::move(text), Text(state).style);
+  text::TextLayout layout;
+  gfx::Bitmap picture;
+  int32_t originX = 0, originY = 0;
+  if (ErrorCode code = RenderRequest(state, request, layout, picture, originX, originY)) return code;
+  // The text origin of Print is the left margin on the cursor's line.
+  const int64_t x = int64_t{cursor.leftMargin} - originX;
+  const int64_t y = int64_t{cursor.y} - originY;
+  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
+    if (ErrorCode code = OutputTextPicture(state, kLayerPrint, request, picture,
+                                           static_cast<int32_t>(x), static_cast<int32_t>(y), 0)) {
+      return code;
+    }
+    if (drawn) *drawn = {static_cast<int32_t>(x), static_cast<int32_t>(y), picture.Width(), picture.Height()};
+  }
+  text::AdvanceCursor(cursor, layout);
+  StoreCursor(state, *display, cursor);
+  return ERR_NONE;
+}
 
 int CmdPrint(VMState* state) { return PrintValues(state, false); }
 

@@ -31,6 +31,7 @@ int CmdSetMargins(VMState* state);         // SetMargins(left, right)
 int CmdLocate(VMState* state);             // Locate(x, y)
 int CmdAddTab(VMState* state);             // AddTab(pos[, ...])
 int CmdResetTabs(VMState* state);          // ResetTabs()
+int CmdInKeyStr(VMState* state);           // InKeyStr(type[, maxlen, password])
 
 // Text objects.
 int CmdCreateTextObject(VMState* state);   // CreateTextObject(id, text[, align, wordwrap, encoding] | table)

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/error_codes.h"
 #include "gfx/bitmap/pixel_buffer.h"
+#include "platform/pixel_rect.h"
 #include "text/text_layout.h"
 #include "text/text_tags.h"
 #include "vm/api.h"
@@ -35,5 +37,9 @@ ErrorCode CheckTextOptions(const text::TextRequest& request);
 // installed, the layer of `layerType` is made instead.
 ErrorCode OutputTextPicture(VMState* state, int32_t layerType, const text::TextRequest& request,
                             const gfx::Bitmap& picture, int32_t x, int32_t y, int tags);
+
+// Prints at the current display's text cursor and moves it; `drawn` (when given) receives the
+// rectangle the picture covered.
+ErrorCode PrintText(VMState* state, std::string text, PixelRect* drawn);
 
 }  // namespace tembrovia

@@ -8,7 +8,9 @@
 
 #include "lib/display/attribute_constants.h"
 #include "lib/display/display_data.h"
+#include "lib/event/event_data.h"
 #include "lib/text/text_data.h"
+#include "platform/key_names.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
 #include "support/command_fixture.h"
@@ -289,6 +291,62 @@ TEST_F(TextOutputTest, AttributesOfFontsTextObjectsAndTheDisplaysFont) {
   EXPECT_EQ(fx.Call("GetAttribute", {kFont, 1, kAttrXPos}).error, ERR_UNKNOWNATTR);
   EXPECT_EQ(fx.Call("GetAttribute", {kTextObjectType, 9, kAttrWidth}).error, ERR_FINDTEXTOBJECT);
   EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrText}).error, ERR_UNKNOWNATTR);
+}
+
+// Keys as the window thread queues them: a press and a release each.
+void TypeKeys(VMState* state, std::initializer_list<uint32_t> codes) {
+  for (uint32_t code : codes) {
+    for (int pressed : {1, 0}) {
+      events::InputEntry entry;
+      entry.kind = events::kInputKey;
+      entry.a = pressed;
+      entry.c = static_cast<int32_t>(code);
+      ASSERT_TRUE(Events(state).queue().Post(entry));
+    }
+  }
+}
+
+TEST_F(TextOutputTest, InKeyStrFiltersEchoesAndPrintsTheLine) {
+  struct Case {
+    int type, maxLength;
+    std::vector<uint32_t> keys;
+    const char* want;
+  } cases[] = {
+      {3, 3, {'1', 'a', '2', '3', '4', kKeyReturn}, "123"},
+      {0, 0, {'a', kKeyTab, 'b', kKeyBackspace, 'c', kKeyF1, kKeyEnter}, "a c"},
+      {4, 0, {'f', 'g', 'A', '0', kKeySpace, kKeyReturn}, "fA0"},
+      {2, 0, {'x', '1', kKeySpace, 'y', kKeyReturn}, "x y"},
+      {1, 0, {kKeyBackspace, 'q', '7', '!', kKeyReturn}, "q7"},
+  };
+  int line = 0;
+  for (const Case& c : cases) {
+    for (uint32_t key : c.keys) TypeKeys(fx.state(), {key});
+    CallResult r = fx.Call("InKeyStr", {c.type, c.maxLength});
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.string(0), c.want);
+    // The line was printed with a newline where input started.
+    EXPECT_EQ(Current().cursorX, 0);
+    EXPECT_EQ(Current().cursorY, 8 * ++line);
+  }
+  // The display shows just the printed lines: "123" on the first line, nothing right of it.
+  for (int x = 24; x < 64; ++x) {
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(Shown(x, y), 0u) << x << "," << y;
+  }
+  Clear();
+  Ok("Locate", {0, 0});
+  TypeKeys(fx.state(), {'a', 'b', kKeyReturn});
+  CallResult r = fx.Call("InKeyStr", {0, 0, true});
+  EXPECT_EQ(r.string(0), "ab");
+  Ink password = InkOf(0xFFFFFF);
+  Clear();
+  Ok("Locate", {0, 0});
+  Ok("Print", {"**"});
+  Ink stars = InkOf(0xFFFFFF);
+  EXPECT_EQ(password.count, stars.count);
+  EXPECT_EQ(fx.Call("InKeyStr", {5}).error, ERR_WRONGUSAGE);
+  Ok("CreateBrush", {1, 8, 8});
+  Ok("SelectBrush", {1});
+  EXPECT_EQ(fx.Call("InKeyStr", {0}).error, ERR_SELECTBRUSH);
 }
 
 }  // namespace
