@@ -21,12 +21,24 @@ gfx::ScreenSettings ScreenSettingsFrom(const DisplayConfig& display) {
     case kBackfillTexture:
       fill.style = gfx::kFillTexture;
       fill.textureBrush = backfill.brushId;
+      settings.backfillPicture.file = backfill.imageFile;
+      settings.backfillPicture.brushId = backfill.brushId;
       break;
     default:
       // Colour, and the picture back-fill's colour behind the picture.
       fill.style = gfx::kFillColor;
       fill.color = start;
       break;
+  }
+  if (backfill.mode == kBackfillPicture) {
+    gfx::BackfillPicture& picture = settings.backfillPicture;
+    picture.single = true;
+    picture.file = backfill.imageFile;
+    picture.brushId = backfill.brushId;
+    picture.x = backfill.pictureX;
+    picture.y = backfill.pictureY;
+    picture.transparentColor = backfill.transparentColor;
+    picture.scale = backfill.scalePicture;
   }
   return settings;
 }

@@ -20,6 +20,7 @@
 #include "common/error_codes.h"
 #include "gfx/bgpic/bgpic.h"
 #include "gfx/bitmap/pixel_buffer.h"
+#include "gfx/display/backfill_picture.h"
 #include "gfx/display/display.h"
 #include "platform/snapshot.h"
 #include "platform/window_event.h"
@@ -77,6 +78,9 @@ struct ScreenSettings {
   int32_t screenWidth = -1;
   int32_t screenHeight = -1;
   FillDescription backfill;  // style 0: black
+  // The picture of a picture back-fill (over the fill's colour), or the file or brush a
+  // texture back-fill tiles.
+  BackfillPicture backfillPicture;
 };
 
 class DisplaySystem : public WindowEventSink {
@@ -173,7 +177,7 @@ class DisplaySystem : public WindowEventSink {
   void UpdateLetterbox(Display& display);
   // The buffer the window shows and where it goes.
   void Present(Display& display, std::span<const PixelRect> dirty);
-  ErrorCode MakeBackdrop(const FillDescription& fill);
+  ErrorCode MakeBackdrop(const ScreenSettings& settings);
   void ReportError(const char* what);
 
   WindowSystem& windows_;

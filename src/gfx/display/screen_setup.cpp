@@ -1,6 +1,7 @@
 // Screen modes: windowed, full screen (the screen switched to the smallest mode that holds
 // the display) and fake full screen (no switch). Full screen puts a backdrop display behind
-// the displays, filled from the back-fill settings.
+// the displays, filled from the back-fill settings: a colour, a gradient, a tiled texture, or
+// a picture over the colour.
 #include "gfx/display/display_system.h"
 #include "gfx/display/screen_modes.h"
 
@@ -12,7 +13,7 @@ constexpr uint32_t kFullScreenStyle = kFlagBorderless | kFlagFixed;
 
 }  // namespace
 
-ErrorCode DisplaySystem::MakeBackdrop(const FillDescription& fill) {
+ErrorCode DisplaySystem::MakeBackdrop(const ScreenSettings& settings) {
   auto backdrop = std::make_unique<Display>();
   const PixelRect screen = windows_.DesktopBounds();
   backdrop->backdrop = true;
@@ -20,13 +21,26 @@ ErrorCode DisplaySystem::MakeBackdrop(const FillDescription& fill) {
   backdrop->width = screen.width;
   backdrop->height = screen.height;
   backdrop->title = "Tembrovia";
-  backdrop->fill = fill;
-  // A texture whose brush is not there leaves the screen black rather than failing.
-  if (fill.style == kFillTexture &&
-      !(hooks_.findBrushPixels && hooks_.findBrushPixels(fill.textureBrush))) {
-    backdrop->fill = FillDescription{};
+  backdrop->fill = settings.backfill;
+  const BackfillPicture& picture = settings.backfillPicture;
+  const PixelBuffer* tile = nullptr;
+  if (backdrop->fill.style == kFillTexture) {
+    tile = picture.picture ? picture.picture->pixels.get()
+           : hooks_.findBrushPixels ? hooks_.findBrushPixels(backdrop->fill.textureBrush)
+                                    : nullptr;
+    // A texture that is not there leaves the screen black rather than failing.
+    if (!tile) backdrop->fill = FillDescription{};
   }
-  if (ErrorCode e = MakeOwnBgPic(*backdrop)) return e;
+  std::unique_ptr<BGPic> own;
+  if (ErrorCode e = CreateFilledBGPic(backdrop->width, backdrop->height, backdrop->fill, tile, own)) {
+    return e;
+  }
+  if (picture.single && picture.picture) {
+    if (ErrorCode e = DrawBackfillPicture(*own->source.pixels, picture)) return e;
+    own->kind = kBgPicRaster;  // no longer what its fill alone would make
+  }
+  if (ErrorCode e = ShowBgPic(*backdrop, own.get(), 0)) return e;
+  backdrop->ownBgpic = std::move(own);
   Add(*backdrop);
   backdrop_ = std::move(backdrop);
   if (ErrorCode e = Open(*backdrop_, false)) {
@@ -67,7 +81,7 @@ ErrorCode DisplaySystem::StartScreen(Display& first, const ScreenSettings& setti
     first.scaleWidthSetting = area.width;
     first.scaleHeightSetting = area.height;
   }
-  return MakeBackdrop(settings.backfill);
+  return MakeBackdrop(settings);
 }
 
 ErrorCode DisplaySystem::ChangeMode(int32_t mode, int32_t width, int32_t height) {
@@ -97,7 +111,7 @@ ErrorCode DisplaySystem::ChangeMode(int32_t mode, int32_t width, int32_t height)
     } else {
       screenMode_ = kModeFullScreen;
       fakeFullScreen_ = false;
-      result = MakeBackdrop(settings_.backfill);
+      result = MakeBackdrop(settings_);
     }
   } else {
     if (!fakeFullScreen_) windows_.RestoreScreenMode();

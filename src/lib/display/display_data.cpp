@@ -1,6 +1,8 @@
 #include "lib/display/display_data.h"
 
 #include "common/error_report.h"
+#include "formats/picture_io.h"
+#include "gfx/bitmap/blit.h"
 #include "lib/core/engine_attributes.h"
 #include "lib/display/display_commands.h"
 #include "lib/core/object_registry.h"
@@ -57,12 +59,37 @@ ErrorCode FindDisplay(VMState* state, ObjectId id, gfx::Display** display) {
   return error;
 }
 
+namespace {
+
+// The back-fill's picture file, or a copy of its brush, loaded once so that every mode change
+// can build the backdrop again. One that cannot be loaded leaves the back-fill's colour.
+void LoadBackfillPicture(gfx::DisplaySystem& system, gfx::BackfillPicture& backfill) {
+  if (!backfill.wanted() || backfill.picture) return;
+  auto bitmap = std::make_shared<gfx::Bitmap>();
+  if (!backfill.file.empty()) {
+    formats::LoadedPicture loaded;
+    if (formats::LoadPicture(backfill.file, formats::LoadOptions{}, loaded) || !loaded.pixels) return;
+    bitmap->pixels = std::move(loaded.pixels);
+    bitmap->alpha = std::move(loaded.alpha);
+  } else {
+    const gfx::PixelBuffer* brush =
+        system.hooks().findBrushPixels ? system.hooks().findBrushPixels(backfill.brushId) : nullptr;
+    if (!brush || gfx::CreatePixelBuffer(brush->width, brush->height, bitmap->pixels)) return;
+    gfx::BltBitMap(*brush, 0, 0, bitmap->pixels.get(), 0, 0, brush->width, brush->height);
+  }
+  backfill.picture = std::move(bitmap);
+}
+
+}  // namespace
+
 ErrorCode StartDisplays(VMState* state, const gfx::ScreenSettings& settings) {
   DisplayLibraryData& data = DisplayData(state);
   gfx::DisplaySystem& system = Displays(state);
   DisplayObject* first = data.list.Find(ObjectId{1, nullptr});
   if (first) {
-    if (ErrorCode e = system.StartScreen(first->display, settings)) return e;
+    gfx::ScreenSettings loaded = settings;
+    LoadBackfillPicture(system, loaded.backfillPicture);
+    if (ErrorCode e = system.StartScreen(first->display, loaded)) return e;
   }
   gfx::Display* active = nullptr;
   ErrorCode error = ERR_NONE;

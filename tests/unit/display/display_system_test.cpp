@@ -236,6 +236,63 @@ TEST_F(DisplaySystemTest, ABackdropTextureWithoutItsBrushLeavesTheScreenBlack) {
   EXPECT_TRUE(windows.WindowFlags(system.backdrop()->window) & kWindowFakeFullScreen);
 }
 
+// The picture back-fill over its colour, and a picture tiled as the texture back-fill: a 4 x 2
+// picture, left half red, right half green, on a blue back-fill.
+TEST_F(DisplaySystemTest, BackdropPicturesArePlacedScaledKeyedAndTiled) {
+  constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+  auto picture = std::make_shared<Bitmap>();
+  picture->pixels = Solid(4, 2, kRed);
+  FillRectangle(*picture->pixels, 2, 0, 2, 2, kGreen);
+  const PixelRect screen = windows.DesktopBounds();
+  const int32_t cx = (screen.width - 4) / 2, cy = (screen.height - 2) / 2;
+  struct Probe {
+    int32_t x, y;
+    uint32_t colour;
+  };
+  struct Case {
+    const char* name;
+    bool single, scale;
+    int32_t x, y, key;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"centred", true, false, kPosCenter, kPosCenter, -1,
+       {{cx, cy, kRed}, {cx + 3, cy + 1, kGreen}, {cx - 1, cy, kBlue}, {cx + 4, cy, kBlue}, {0, 0, kBlue}}},
+      {"placed with its key colour left out", true, false, 10, 20, kGreen,
+       {{10, 20, kRed}, {11, 21, kRed}, {12, 20, kBlue}, {13, 21, kBlue}, {10, 22, kBlue}}},
+      {"partly off the screen", true, false, -2, kPosBottom, -1,
+       {{0, screen.height - 1, kGreen}, {1, screen.height - 2, kGreen}, {2, screen.height - 1, kBlue},
+        {0, screen.height - 3, kBlue}}},
+      {"stretched over the screen", true, true, 10, 20, -1,
+       {{0, 0, kRed}, {screen.width / 4, screen.height - 1, kRed},
+        {screen.width * 3 / 4, 0, kGreen}, {screen.width - 1, screen.height - 1, kGreen}}},
+      {"tiled as the texture", false, false, kPosCenter, kPosCenter, -1,
+       {{0, 0, kRed}, {2, 1, kGreen}, {4, 2, kRed}, {7, 3, kGreen}, {screen.width - 1, 0, kGreen}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenSettings settings;
+    settings.mode = 6;
+    settings.backfill.style = c.single ? kFillColor : kFillTexture;
+    settings.backfill.color = kBlue;
+    BackfillPicture& shown = settings.backfillPicture;
+    shown.single = c.single;
+    shown.x = c.x;
+    shown.y = c.y;
+    shown.transparentColor = c.key;
+    shown.scale = c.scale;
+    shown.picture = picture;
+    ASSERT_EQ(system.StartScreen(display, settings), ERR_NONE);
+    ASSERT_NE(system.backdrop(), nullptr);
+    HeadlessWindowSystem::ClientPicture back;
+    ASSERT_TRUE(windows.GetClientPicture(system.backdrop()->window, back));
+    for (const Probe& p : c.probes) {
+      EXPECT_EQ(Pixel(back, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+    }
+    ASSERT_EQ(system.ChangeMode(kModeWindowed, 0, 0), ERR_NONE);
+  }
+}
+
 TEST_F(DisplaySystemTest, NoFittingScreenModeIsAnErrorNotAnImpossibleSwitch) {
   ASSERT_EQ(system.Open(display, true), ERR_NONE);
   EXPECT_EQ(system.ChangeMode(kModeFullScreen, 100000, 100000), ERR_SCREEN);
