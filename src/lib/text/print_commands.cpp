@@ -7,11 +7,13 @@
 #include "gfx/display/position.h"
 #include "lib/core/arguments.h"
 #include "lib/core/core_commands.h"
+#include "lib/core/option_fields.h"
 #include "lib/display/display_data.h"
 #include "lib/text/text_commands.h"
 #include "lib/text/text_data.h"
 #include "lib/text/text_output.h"
 #include "text/text_cursor.h"
+#include "text/text_object.h"
 #include "text/text_render.h"
 
 namespace tembrovia {
@@ -60,6 +62,19 @@ int PrintValues(VMState* state, bool newline) {
   }
   if (newline) line += '\n';
   return PrintText(state, std::move(line), nullptr);
+}
+
+// The draw tags "scalex", "scaley" and "rotate" (a "transform" matrix is left to the
+// picture's transformation): true when they ask for anything but the plain picture.
+bool ReadScaleTags(VMState* state, int table, double& scaleX, double& scaleY, double& angle) {
+  GetField(state, table, "transform");
+  const bool matrix = !IsNil(state, -1);
+  Pop(state, 1);
+  if (matrix) return false;
+  OptFieldNumber(state, table, "scalex", &scaleX);
+  OptFieldNumber(state, table, "scaley", &scaleY);
+  OptFieldNumber(state, table, "rotate", &angle);
+  return scaleX != 1 || scaleY != 1 || angle != 0;
 }
 
 // Applies a cursor rule to the current display's cursor; nothing changes when it fails.
@@ -121,7 +136,23 @@ int CmdTextOut(VMState* state) {
   text::TextLayout layout;
   gfx::Bitmap picture;
   int32_t originX = 0, originY = 0;
-  if (ErrorCode code = RenderRequest(state, request, layout, picture, originX, originY)) return code;
+  double scaleX = 1, scaleY = 1, angle = 0;
+  if (tags && ReadScaleTags(state, tags, scaleX, scaleY, angle)) {
+    // Scaled or turned text is rendered again at its scale (sharp glyphs, margins, shadow
+    // and edge scaled with it) instead of transforming the picture.
+    if (!request.style.font) return ERR_DEFFONT;
+    text::TextPicture turned;
+    if (ErrorCode code = text::RenderTextObject(request, ScriptConstants(state), scaleX, scaleY, angle,
+                                                true, turned)) {
+      return code;
+    }
+    picture = std::move(turned.picture);
+    originX = turned.originX;
+    originY = turned.originY;
+    tags = 0;
+  } else if (ErrorCode code = RenderRequest(state, request, layout, picture, originX, originY)) {
+    return code;
+  }
   // An absolute position is the text origin; a position constant places the whole block.
   const int32_t px = gfx::IsPositionConstant(x) ? x : static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} - originX, INT32_MIN, INT32_MAX));
   const int32_t py = gfx::IsPositionConstant(y) ? y : static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} - originY, INT32_MIN, INT32_MAX));

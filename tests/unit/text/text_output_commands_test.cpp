@@ -173,6 +173,23 @@ TEST_F(TextOutputTest, TextOutPlacesColoursAndRefusesBadRequests) {
   EXPECT_NE(Shown(0, 0) | Shown(1, 3) | Shown(2, 3) | Shown(3, 3), 0xFF0000u);
 }
 
+TEST_F(TextOutputTest, TransformTagsRenderTheTextAgainAtItsScale) {
+  Ok("SetFont", {":::default_sans", 10});
+  Ok("TextOut", {0, 0, "l"});
+  const Ink plain = InkOf(0xFFFFFF);
+  Clear();
+  Ok("TextOut", {0, 0, "l", Arg::Table({{"scalex", 2}, {"scaley", 2}})});
+  const Ink doubled = InkOf(0xFFFFFF);
+  // Rendered at 20 pixels, the stem is about twice as tall as at 10.
+  EXPECT_NEAR(doubled.bottom - doubled.top, 2 * (plain.bottom - plain.top), 2);
+  Clear();
+  Ok("TextOut", {0, 0, "l", Arg::Table({{"rotate", 90}})});
+  const Ink turned = InkOf(0xFFFFFF);
+  EXPECT_EQ(turned.right - turned.left, plain.bottom - plain.top);
+  EXPECT_EQ(turned.bottom - turned.top, plain.right - plain.left);
+  EXPECT_EQ(fx.Call("TextOut", {0, 0, "l", Arg::Table({{"scalex", 0}})}).error, ERR_WRONGUSAGE);
+}
+
 TEST_F(TextOutputTest, TextGoesIntoTheSelectedBrushMaskAndAlphaChannel) {
   Ok("CreateBrush", {1, 16, 8, 0x000000});
   Ok("SelectBrush", {1});
