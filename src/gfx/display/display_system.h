@@ -30,6 +30,13 @@ namespace tembrovia::gfx {
 
 enum ScreenModeKind : int32_t { kModeWindowed = 1, kModeFullScreen = 2 };
 
+// The mode the answer to the start-up mode question picks: the first button ("Full screen")
+// full screen; the second, a closed box or none shown (-1) a window, as closing any requester
+// means its last button.
+constexpr int32_t ScreenModeForAnswer(int button) {
+  return button == 0 ? kModeFullScreen : kModeWindowed;
+}
+
 // The source of a SafeBlt: pixels with at most one transparency plane.
 struct BlitSource {
   const PixelBuffer* pixels = nullptr;
@@ -74,7 +81,9 @@ struct DisplayHooks {
 
 // The start-up screen settings (display 1's mode and the back-fill of the backdrop).
 struct ScreenSettings {
-  int32_t mode = 0;  // 0/1 windowed, 2 full screen, 5 own screen, 6 fake full screen
+  // 0/1 windowed, 2 full screen, 3 ask the user (full screen or windowed), 5 own screen,
+  // 6 fake full screen
+  int32_t mode = 0;
   int32_t screenWidth = -1;
   int32_t screenHeight = -1;
   FillDescription backfill;  // style 0: black
@@ -178,6 +187,8 @@ class DisplaySystem : public WindowEventSink {
   // The buffer the window shows and where it goes.
   void Present(Display& display, std::span<const PixelRect> dirty);
   ErrorCode MakeBackdrop(const ScreenSettings& settings);
+  // The start-up mode question: kModeFullScreen or kModeWindowed.
+  int32_t AskScreenMode();
   void ReportError(const char* what);
 
   WindowSystem& windows_;

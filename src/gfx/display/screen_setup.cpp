@@ -9,6 +9,8 @@ namespace tembrovia::gfx {
 namespace {
 
 constexpr int32_t kDefaultFps = 60;
+// The start-up mode that asks the user.
+constexpr int32_t kModeAsk = 3;
 constexpr uint32_t kFullScreenStyle = kFlagBorderless | kFlagFixed;
 
 }  // namespace
@@ -56,10 +58,20 @@ int32_t DisplaySystem::DefaultFps() {
   return rate > 0 ? rate : kDefaultFps;
 }
 
+int32_t DisplaySystem::AskScreenMode() {
+  MessageBoxSpec box;
+  box.title = "TembroviaPlayer";
+  box.text = "Please select desired display mode!";
+  box.buttons = {"Full screen", "Windowed"};
+  box.icon = MessageBoxIcon::kQuestion;
+  return ScreenModeForAnswer(windows_.ShowMessageBox(box));
+}
+
 ErrorCode DisplaySystem::StartScreen(Display& first, const ScreenSettings& settings) {
   settings_ = settings;
-  const bool fake = settings.mode == 6;
-  const bool full = settings.mode == 2 || settings.mode == 5;
+  if (settings.mode == kModeAsk) settings_.mode = AskScreenMode();
+  const bool fake = settings_.mode == 6;
+  const bool full = settings_.mode == 2 || settings_.mode == 5;
   if (!fake && !full) return ERR_NONE;
   if (full) {
     int32_t w = first.ScaleWidth(), h = first.ScaleHeight();

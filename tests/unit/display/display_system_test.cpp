@@ -293,6 +293,24 @@ TEST_F(DisplaySystemTest, BackdropPicturesArePlacedScaledKeyedAndTiled) {
   }
 }
 
+// The start-up mode question: the first button picks full screen; the second or a closed box
+// (all a player without a screen gets) a window.
+TEST_F(DisplaySystemTest, TheModeQuestionIsAskedAndAClosedBoxMeansWindowed) {
+  EXPECT_EQ(ScreenModeForAnswer(0), kModeFullScreen);
+  EXPECT_EQ(ScreenModeForAnswer(1), kModeWindowed);
+  EXPECT_EQ(ScreenModeForAnswer(-1), kModeWindowed);
+  ScreenSettings settings;
+  settings.mode = 3;
+  ASSERT_EQ(system.StartScreen(display, settings), ERR_NONE);
+  const std::vector<MessageBoxSpec> boxes = windows.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Please select desired display mode!");
+  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"Full screen", "Windowed"}));
+  EXPECT_EQ(system.screenMode(), kModeWindowed);
+  EXPECT_EQ(system.backdrop(), nullptr);
+  EXPECT_FALSE(display.flags & kFlagBorderless);
+}
+
 TEST_F(DisplaySystemTest, NoFittingScreenModeIsAnErrorNotAnImpossibleSwitch) {
   ASSERT_EQ(system.Open(display, true), ERR_NONE);
   EXPECT_EQ(system.ChangeMode(kModeFullScreen, 100000, 100000), ERR_SCREEN);
