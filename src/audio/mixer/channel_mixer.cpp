@@ -49,12 +49,12 @@ void ChannelMixer::StartPrepared() {
     Channel& ch = channels_[size_t(i)];
     if (ch.state != ChannelState::Prepared) continue;
     ch.state = ChannelState::Playing;
-    Post({ChannelEvent::PassBegins, i, ch.generation, ch.play.sampleId, 1});
+    PostPass(ChannelEvent::PassBegins, i, ch);
   }
 }
 
 int ChannelMixer::StartStream(std::shared_ptr<PcmSource> source, int rate, int channels, int volume,
-                              ChannelState kind) {
+                              ChannelState kind, int64_t objectId) {
   std::lock_guard lock(mutex_);
   const int i = Claim(kind);
   if (i < 0) return -1;
@@ -63,6 +63,7 @@ int ChannelMixer::StartStream(std::shared_ptr<PcmSource> source, int rate, int c
   ch.channels = channels == 2 ? 2 : 1;
   ch.play.rate = rate;
   ch.play.volume = volume;
+  ch.play.objectId = objectId;
   ch.gains = GainsFor(volume, 128);
   return i;
 }
@@ -71,6 +72,13 @@ void ChannelMixer::Post(const ChannelEvent& event) {
   // Nobody may be reading them (an endless loop with no handler): keep the newest only.
   if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
   events_.push_back(event);
+}
+
+void ChannelMixer::PostPass(ChannelEvent::Kind kind, int index, const Channel& ch) {
+  const uint64_t before = uint64_t(ch.pass - 1) * ch.play.passMs;
+  uint64_t time = before;
+  if (kind == ChannelEvent::Ended) time += ch.play.lastPassMs ? ch.play.lastPassMs : ch.play.passMs;
+  Post({kind, index, ch.generation, ch.play.sampleId, ch.pass, ch.play.objectId, int64_t(time)});
 }
 
 void ChannelMixer::Release(Channel& ch) {
@@ -189,7 +197,7 @@ void ChannelMixer::MixSampleChannel(int index, Channel& ch, float* acc, size_t f
     if (frame >= passEnd) {
       // An empty sample ends at once: never a wrap (or a modulo) by zero frames.
       if (lastPass || count == 0) {
-        Post({ChannelEvent::Ended, index, ch.generation, ch.play.sampleId, ch.pass});
+        PostPass(ChannelEvent::Ended, index, ch);
         Release(ch);
         return;
       }
@@ -197,7 +205,7 @@ void ChannelMixer::MixSampleChannel(int index, Channel& ch, float* acc, size_t f
       ch.position = std::min(ch.position, (count << kFracBits) - 1);
       ++ch.pass;
       ch.heard = 0;
-      Post({ChannelEvent::PassBegins, index, ch.generation, ch.play.sampleId, ch.pass});
+      PostPass(ChannelEvent::PassBegins, index, ch);
       frame = ch.position >> kFracBits;
     }
     int32_t l0, r0, l1, r1;
@@ -253,7 +261,7 @@ void ChannelMixer::MixStreamChannel(int index, Channel& ch, float* acc, size_t f
   }
   ch.heard += frames;
   if (ended) {
-    Post({ChannelEvent::Ended, index, ch.generation, 0, 1});
+    Post({ChannelEvent::Ended, index, ch.generation, 0, 1, ch.play.objectId, 0});
     Release(ch);
   }
 }

@@ -41,6 +41,8 @@ struct ChannelEvent {
   uint32_t generation = 0;
   int sampleId = 0;  // for a music channel: 0
   uint32_t pass = 0;  // the pass that begins, or the passes played when it ended
+  int64_t objectId = 0;  // the script's number of the sample or music
+  int64_t timeMs = 0;    // when the pass begins, or the whole time played when it ended
 };
 
 struct SamplePlay {
@@ -51,6 +53,9 @@ struct SamplePlay {
   int volume = 64;
   int pan = 128;
   int rate = 0;
+  int64_t objectId = 0;
+  uint64_t passMs = 0;      // one whole pass
+  uint64_t lastPassMs = 0;  // 0: the last pass is whole
 };
 
 class ChannelMixer {
@@ -61,7 +66,7 @@ class ChannelMixer {
   void StartPrepared();
   // A music channel pulling from `source` (rate Hz, 1 or 2 channels): index or -1.
   int StartStream(std::shared_ptr<PcmSource> source, int rate, int channels, int volume,
-                  ChannelState kind = ChannelState::Stream);
+                  ChannelState kind = ChannelState::Stream, int64_t objectId = 0);
 
   // Frees every channel of the sample (no notification).
   void StopSample(int sampleId);
@@ -109,6 +114,8 @@ class ChannelMixer {
   int Claim(ChannelState state);
   void Release(Channel& ch);
   void Post(const ChannelEvent& event);
+  // A pass begins (PassBegins) or the channel's last pass has ended (Ended).
+  void PostPass(ChannelEvent::Kind kind, int index, const Channel& ch);
   static constexpr size_t kMaxEvents = 4096;
   void MixSampleChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate);
   void MixStreamChannel(int index, Channel& ch, float* acc, size_t frames, int outputRate);

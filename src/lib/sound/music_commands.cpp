@@ -77,7 +77,8 @@ ErrorCode Start(SoundData& sound, MusicObject& m, uint32_t times) {
   }
   sound.output.Sync();
   const int channel = sound.output.Mixer().StartStream(pulled, m.source->Rate(), m.source->Channels(), m.volume,
-                                                       m.module ? ChannelState::Module : ChannelState::Stream);
+                                                       m.module ? ChannelState::Module : ChannelState::Stream,
+                                                       m.number);
   if (channel < 0) {
     m.streaming.reset();
     m.source.reset();

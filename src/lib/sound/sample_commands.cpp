@@ -295,7 +295,8 @@ int CmdPlaySample(VMState* state) {
     SampleObject* sample = nullptr;
     if (ErrorCode error = FindSample(state, i, Access::kRead, &sample)) return fail(error);
     SamplePlay play{.sampleId = MixerKey(*sample), .sample = sample->buffer, .passes = 1,
-                    .volume = sample->volume, .pan = sample->pan, .rate = sample->pitch};
+                    .volume = sample->volume, .pan = sample->pan, .rate = sample->pitch,
+                    .objectId = sample->number};
     double time = 0;
     bool timed = false;
     if (i + 1 <= top && !IsNil(state, i + 1)) {
@@ -319,7 +320,9 @@ int CmdPlaySample(VMState* state) {
       if (ErrorCode error = PlanTimedPlay(play.sample->Frames(), play.rate, int64_t(time), plan)) return fail(error);
       play.passes = plan.passes;
       play.lastPassFrames = plan.lastPassFrames;
+      play.lastPassMs = plan.lastPassMs;
     }
+    play.passMs = play.rate > 0 ? play.sample->Frames() * 1000 / uint64_t(play.rate) : 0;
     const int channel = mixer.Prepare(play);
     if (channel < 0) return fail(ERR_NOCHANNEL);
     prepared.emplace_back(channel, mixer.Generation(channel));

@@ -1,5 +1,7 @@
 #include "lib/sound/sound_data.h"
 
+#include "lib/event/event_data.h"
+
 namespace tembrovia {
 
 SoundOutput::~SoundOutput() { Close(); }
@@ -7,14 +9,40 @@ SoundOutput::~SoundOutput() { Close(); }
 bool SoundOutput::Ensure() {
   if (device_) return true;
   if (off_) return false;
+  // The queue outlives the output: the event library's data was made before ours.
+  if (state_) media_ = &Events(state_).media();
   auto device = CreatePlatformAudioDevice();
-  if (!device || !device->Open([this](int16_t* out, size_t frames, int rate) { mixer_.Mix(out, frames, rate); })) {
+  auto render = [this](int16_t* out, size_t frames, int rate) {
+    mixer_.Mix(out, frames, rate);
+    Forward();
+  };
+  if (!device || !device->Open(render)) {
     off_ = true;
     return false;
   }
   mixer_.SetOutputLatency(device->BufferFrames());
   device_ = std::move(device);
   return true;
+}
+
+void SoundOutput::Forward() {
+  if (!media_) return;
+  for (const audio::ChannelEvent& e : mixer_.TakeEvents()) {
+    events::MediaEvent event;
+    if (e.sampleId != 0) {
+      event.kind = e.kind == audio::ChannelEvent::Ended ? events::kMediaSampleEnded : events::kMediaSampleLooped;
+      event.objectType = kTypeSample;
+    } else if (e.kind == audio::ChannelEvent::Ended) {
+      event.kind = events::kMediaMusicEnded;
+      event.objectType = kTypeMusic;
+    } else {
+      continue;
+    }
+    event.objectId = e.objectId;
+    event.timeUs = e.timeMs * 1000;
+    event.starts = int32_t(e.pass);
+    media_->PostMediaEvent(event);
+  }
 }
 
 void SoundOutput::Sync() {
@@ -28,7 +56,10 @@ void SoundOutput::Close() {
 }
 
 ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
+  // Made first so that it is destroyed after the output that posts to its queue.
+  EventData(state);
   SoundData& sound = runtime.Data<SoundData>();
+  sound.output.Attach(state);
   if (ErrorCode error = RegisterObjectList(state, sound.samples)) return error;
   return RegisterObjectList(state, sound.music);
 }

@@ -12,6 +12,7 @@
 #include "audio/music/streaming_source.h"
 #include "audio/sample/audio_stream.h"
 #include "audio/sample/audio_format.h"
+#include "events/media_event_queue.h"
 #include "lib/core/object_list.h"
 #include "lib/core/runtime.h"
 #include "platform/audio_device.h"
@@ -51,6 +52,8 @@ struct MusicObject : ObjectRecord {
 class SoundOutput {
  public:
   ~SoundOutput();
+  // The run whose event queue gets the sample and music events.
+  void Attach(VMState* state) { state_ = state; }
   // Opens the device when it is not open yet; false when sound is off.
   bool Ensure();
   bool IsOpen() const { return device_ != nullptr; }
@@ -62,6 +65,11 @@ class SoundOutput {
   void Close();
 
  private:
+  // Hands the mixer's pass and end notifications to the run's event queue (any thread).
+  void Forward();
+
+  VMState* state_ = nullptr;
+  events::MediaEventQueue* media_ = nullptr;
   audio::ChannelMixer mixer_;
   std::unique_ptr<AudioDevice> device_;
   bool off_ = false;

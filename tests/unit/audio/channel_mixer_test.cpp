@@ -65,7 +65,9 @@ TEST(ChannelMixerTest, ResamplesLinearly) {
 TEST(ChannelMixerTest, PassesAndTheirNotifications) {
   ChannelMixer mixer;
   // 100 frames, three passes, the last cut after 50 frames.
-  ASSERT_EQ(mixer.Prepare({.sampleId = 7, .sample = Mono16(Ramp(100)), .passes = 3, .lastPassFrames = 50, .rate = 48000}), 0);
+  ASSERT_EQ(mixer.Prepare({.sampleId = 7, .sample = Mono16(Ramp(100)), .passes = 3, .lastPassFrames = 50,
+                           .rate = 48000, .objectId = 12, .passMs = 30, .lastPassMs = 15}),
+            0);
   mixer.StartPrepared();
   Mix(mixer, 249);
   EXPECT_TRUE(mixer.IsSamplePlaying(7));
@@ -76,10 +78,13 @@ TEST(ChannelMixerTest, PassesAndTheirNotifications) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(events[size_t(i)].kind, ChannelEvent::PassBegins);
     EXPECT_EQ(events[size_t(i)].pass, uint32_t(i + 1));
+    EXPECT_EQ(events[size_t(i)].timeMs, 30 * i);
+    EXPECT_EQ(events[size_t(i)].objectId, 12);
   }
   EXPECT_EQ(events[3].kind, ChannelEvent::Ended);
   EXPECT_EQ(events[3].pass, 3u);
   EXPECT_EQ(events[3].sampleId, 7);
+  EXPECT_EQ(events[3].timeMs, 75);  // two whole passes and the cut one
 }
 
 TEST(ChannelMixerTest, EndlessPlayNeverEndsAndEmptySamplesEndAtOnce) {

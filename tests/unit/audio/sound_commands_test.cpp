@@ -22,6 +22,13 @@ namespace fs = std::filesystem;
 using audio::testing::PcmFile;
 using audio::testing::TempFolder;
 
+// Lets `us` of virtual time pass: a wait ends early when the sound output posts an event.
+void Advance(int64_t us) {
+  Clock& clock = PlatformClock();
+  for (const int64_t until = clock.PeekUs() + us; !clock.WaitUntilUs(until);) {
+  }
+}
+
 // Headless before anything picks the clock or the output.
 const bool kHeadless = (setenv("TEMBROVIA_HEADLESS", "1", 1), true);
 
@@ -219,14 +226,13 @@ TEST_F(SoundCommandsTest, StreamsPauseResumeAndEnd) {
   EXPECT_EQ(fx().Call("ResumeMusic", {1}).error, ERR_MUSNOTPAUSED);
   EXPECT_EQ(fx().Call("StopMusic", {}).error, ERR_WRONGUSAGE);
   ASSERT_EQ(fx().Call("PlayMusic", {1}).error, ERR_NONE);
-  Clock& clock = PlatformClock();
-  clock.WaitUntilUs(clock.PeekUs() + 300000);
+  Advance(300000);
   ASSERT_EQ(fx().Call("PauseMusic", {}).error, ERR_NONE);
   EXPECT_EQ(fx().Call("IsMusicPlaying", {1}).number(0), 0);
-  clock.WaitUntilUs(clock.PeekUs() + 200000);
+  Advance(200000);
   ASSERT_EQ(fx().Call("ResumeMusic", {}).error, ERR_NONE);
   for (int i = 0; i < 200 && fx().Call("IsMusicPlaying", {1}).number(0) == 1; ++i)
-    clock.WaitUntilUs(clock.PeekUs() + 10000);
+    Advance(10000);
   EXPECT_EQ(fx().Call("IsMusicPlaying", {1}).number(0), 0);
   EXPECT_EQ(fx().Call("SeekMusic", {1, 1000}).error, ERR_SEEKRANGE);
   EXPECT_EQ(fx().Call("SeekMusic", {1, 999}).error, ERR_NONE);
@@ -333,8 +339,7 @@ TEST_F(SoundCommandsTest, AttributesOfSamplesAndMusic) {
   EXPECT_EQ(position.number(0), -1);
   EXPECT_EQ(position.number(1), -1);
   ASSERT_EQ(fx().Call("PlaySample", {1, 3}).error, ERR_NONE);
-  Clock& clock = PlatformClock();
-  clock.WaitUntilUs(clock.PeekUs() + 1250000);
+  Advance(1250000);
   position = attr(kTypeSample, 1, kAttrPosition);
   EXPECT_NEAR(position.number(0), 250, 2);
   EXPECT_EQ(position.number(1), 1);  // one pass done
@@ -357,7 +362,7 @@ TEST_F(SoundCommandsTest, AttributesOfSamplesAndMusic) {
     EXPECT_EQ(attr(kTypeMusic, 6, kAttrBitrate).number(0), 168);  // 22050 / 1024 * 8
     EXPECT_EQ(attr(kTypeMusic, 6, kAttrCanSeek).number(0), 1);
     ASSERT_EQ(fx().Call("PlayMusic", {6}).error, ERR_NONE);
-    clock.WaitUntilUs(clock.PeekUs() + 500000);
+    Advance(500000);
     EXPECT_NEAR(attr(kTypeMusic, 6, kAttrPosition).number(0), 500, 2);
     EXPECT_EQ(attr(kTypeMusic, 0, kAttrCount).number(0), fs::exists(path) ? 2 : 1);
   }
