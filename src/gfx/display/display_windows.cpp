@@ -19,6 +19,25 @@ constexpr int32_t kDefaultSizeCorner = 10;
 // Window positions are kept within this distance of the desktop's origin.
 constexpr int32_t kFarPosition = 1 << 28;
 
+// The shape a BGPic gives its window: its mask, or, for a picture with an alpha channel, every
+// pixel that is not fully transparent. Windows here have no per-pixel alpha, so a picture that
+// would be blended into the desktop is cut out instead, its pixels shown opaque. Null when
+// the window keeps its rectangle (also under auto scaling, where the shape would not fit).
+const MaskPlane* WindowShape(const Display& display, std::unique_ptr<MaskPlane>& scratch) {
+  if (!display.bgpic || display.scaleMode() == ScaleMode::kAuto) return nullptr;
+  const Bitmap& picture = display.bgpic->Current();
+  if (picture.mask) return picture.mask.get();
+  const AlphaPlane* alpha = picture.alpha.get();
+  if (!alpha || CreateMaskPlane(alpha->width, alpha->height, true, scratch)) return nullptr;
+  for (int32_t y = 0; y < alpha->height; ++y) {
+    const uint8_t* row = alpha->Row(y);
+    for (int32_t x = 0; x < alpha->width; ++x) {
+      if (row[x]) scratch->Set(x, y, true);
+    }
+  }
+  return scratch.get();
+}
+
 }  // namespace
 
 uint32_t DisplaySystem::WindowFlagsFor(const Display& display) const {
@@ -37,7 +56,9 @@ uint32_t DisplaySystem::WindowFlagsFor(const Display& display) const {
   }
   if (screenMode_ == kModeFullScreen || backdrop_ || display.onTop) flags |= kWindowAlwaysOnTop;
   if (display.backdrop) flags |= fakeFullScreen_ ? kWindowFakeFullScreen : kWindowFullScreen;
-  if (display.bgpic && display.bgpic->Current().mask) flags |= kWindowShaped;
+  if (display.bgpic && (display.bgpic->Current().mask || display.bgpic->Current().alpha)) {
+    flags |= kWindowShaped;
+  }
   return flags;
 }
 
@@ -109,8 +130,8 @@ ErrorCode DisplaySystem::Open(Display& display, bool activate) {
   display.state = kStateOpen;
   display.active = activate;
   ApplyRegions(display);
-  if (const MaskPlane* mask = display.bgpic ? display.bgpic->Current().mask.get() : nullptr;
-      mask && display.scaleMode() != ScaleMode::kAuto) {
+  std::unique_ptr<MaskPlane> fromAlpha;
+  if (const MaskPlane* mask = WindowShape(display, fromAlpha)) {
     windows_.SetWindowShape(window,
                             {mask->bits, static_cast<size_t>(mask->bytesPerRow) * mask->height},
                             mask->width, mask->height, mask->bytesPerRow);

@@ -311,6 +311,38 @@ TEST_F(DisplaySystemTest, TheModeQuestionIsAskedAndAClosedBoxMeansWindowed) {
   EXPECT_FALSE(display.flags & kFlagBorderless);
 }
 
+// Windows have no per-pixel alpha here: a BGPic with a mask or an alpha channel cuts its
+// window to the mask's set bits, or to the pixels that are not fully transparent.
+TEST_F(DisplaySystemTest, BgPicTransparencyShapesTheWindow) {
+  for (const bool withAlpha : {false, true}) {
+    SCOPED_TRACE(withAlpha ? "alpha" : "mask");
+    BGPic bgpic;
+    bgpic.source.pixels = Solid(4, 2, 0x808080);
+    if (withAlpha) {
+      ASSERT_EQ(CreateAlphaPlane(4, 2, true, bgpic.source.alpha), ERR_NONE);
+      bgpic.source.alpha->Row(0)[1] = 1;
+      bgpic.source.alpha->Row(0)[2] = 255;
+      bgpic.source.alpha->Row(1)[3] = 128;
+    } else {
+      ASSERT_EQ(CreateMaskPlane(4, 2, true, bgpic.source.mask), ERR_NONE);
+      bgpic.source.mask->Set(1, 0, true);
+      bgpic.source.mask->Set(2, 0, true);
+      bgpic.source.mask->Set(3, 1, true);
+    }
+    ASSERT_EQ(system.ShowBgPic(display, &bgpic, 7), ERR_NONE);
+    ASSERT_EQ(system.Open(display, true), ERR_NONE);
+    EXPECT_TRUE(windows.WindowFlags(display.window) & kWindowShaped);
+    const bool inside[2][4] = {{false, true, true, false}, {false, false, false, true}};
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(windows.InShape(display.window, x, y), inside[y][x]) << x << "," << y;
+      }
+    }
+    system.Close(display);
+    ASSERT_EQ(system.MakeOwnBgPic(display), ERR_NONE);
+  }
+}
+
 TEST_F(DisplaySystemTest, NoFittingScreenModeIsAnErrorNotAnImpossibleSwitch) {
   ASSERT_EQ(system.Open(display, true), ERR_NONE);
   EXPECT_EQ(system.ChangeMode(kModeFullScreen, 100000, 100000), ERR_SCREEN);
