@@ -1,8 +1,8 @@
 // GetAttribute for brushes.
 #include "lib/brush/brush_data.h"
 #include "lib/core/object_id.h"
-#include "lib/display/attribute_constants.h"
-#include "lib/display/display_commands.h"
+#include "lib/core/attribute_constants.h"
+#include "lib/core/attribute_kinds.h"
 
 namespace tembrovia {
 namespace {
