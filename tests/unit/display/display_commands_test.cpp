@@ -286,3 +286,53 @@ TEST_F(DisplayCommandsTest, HostileArgumentsGiveErrorsNotCrashes) {
 
 }  // namespace
 }  // namespace tembrovia
+
+namespace tembrovia {
+namespace {
+
+// The back-fill picture comes from a file or from a brush (copied at start-up); one that is
+// not there leaves the back-fill colour. The picture is 4 x 2, left half red, right half green,
+// drawn at 10, 20 over blue.
+TEST_F(DisplayCommandsTest, BackfillPicturesComeFromFilesAndBrushes) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int32_t brush;
+    uint32_t left, right;
+  };
+  const Case cases[] = {
+      {"file", BACKFILL_PICTURE, -1, 0xFF0000, 0x00FF00},
+      {"brush", "", 3, 0xFFFF00, 0xFFFF00},
+      {"missing file", "no such picture.bmp", -1, 0x0000FF, 0x0000FF},
+      {"missing brush", "", 4, 0x0000FF, 0x0000FF},
+  };
+  ASSERT_TRUE(fx.Call("CreateDisplay", {1}).ok());
+  ASSERT_TRUE(fx.Call("CreateBrush", {3, 4, 2, 0xFFFF00}).ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::ScreenSettings settings;
+    settings.mode = 6;
+    settings.backfill.style = gfx::kFillColor;
+    settings.backfill.color = 0x0000FF;
+    settings.backfillPicture.single = true;
+    settings.backfillPicture.file = c.file;
+    settings.backfillPicture.brushId = c.brush;
+    settings.backfillPicture.x = 10;
+    settings.backfillPicture.y = 20;
+    ASSERT_EQ(StartDisplays(fx.state(), settings), ERR_NONE);
+    gfx::DisplaySystem& system = Displays(fx.state());
+    ASSERT_NE(system.backdrop(), nullptr);
+    HeadlessWindowSystem::ClientPicture back;
+    ASSERT_TRUE(windows.GetClientPicture(system.backdrop()->window, back));
+    const auto at = [&back](int x, int y) {
+      return back.pixels[static_cast<size_t>(y) * back.width + x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(10, 20), c.left);
+    EXPECT_EQ(at(13, 21), c.right);
+    EXPECT_EQ(at(14, 20), 0x0000FFu);
+    ASSERT_EQ(system.ChangeMode(gfx::kModeWindowed, 0, 0), ERR_NONE);
+  }
+}
+
+}  // namespace
+}  // namespace tembrovia
