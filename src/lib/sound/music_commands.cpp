@@ -12,6 +12,7 @@
 #include "lib/core/quit_check.h"
 #include "lib/sound/sound_arguments.h"
 #include "lib/sound/sound_commands.h"
+#include "lib/sound/sound_wait.h"
 #include "platform/clock.h"
 
 namespace tembrovia {
@@ -314,10 +315,7 @@ int WaitPlace(VMState* state, bool row) {
   CheckArgCount(state, 1, 1);
   const int32_t target = CheckInteger(state, 1);
   SoundData& sound = Sound(state);
-  Clock& clock = PlatformClock();
-  while (Playing(sound) && ModulePlace(sound, row) < target && !ScriptShouldStop(state))
-    clock.WaitUntilUs(clock.PeekUs() + 10000);
-  return 0;
+  return WaitWhile(state, [&] { return Playing(sound) && ModulePlace(sound, row) < target; });
 }
 
 }  // namespace

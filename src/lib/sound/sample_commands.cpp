@@ -12,12 +12,11 @@
 #include "lib/core/arguments.h"
 #include "lib/core/integer_arguments.h"
 #include "lib/core/option_fields.h"
-#include "lib/core/quit_check.h"
 #include "lib/dos/dos_objects.h"
 #include "lib/memblock/memory_objects.h"
 #include "lib/sound/sound_arguments.h"
 #include "lib/sound/sound_commands.h"
-#include "platform/clock.h"
+#include "lib/sound/sound_wait.h"
 
 namespace tembrovia {
 
@@ -429,18 +428,13 @@ int CmdIsSamplePlaying(VMState* state) {
   return 1;
 }
 
-// WaitSampleEnd(id): polls every 10 ms until the sample no longer plays.
+// WaitSampleEnd(id): waits while the sample plays, running the event check between looks.
 int CmdWaitSampleEnd(VMState* state) {
   SampleObject* sample = nullptr;
   if (int result = FindForChannels(state, &sample); result >= 0) return result;
-  SoundOutput& output = Sound(state).output;
+  ChannelMixer& mixer = Sound(state).output.Mixer();
   const int key = MixerKey(*sample);
-  Clock& clock = PlatformClock();
-  while (output.Mixer().IsSamplePlaying(key) && !ScriptShouldStop(state)) {
-    clock.WaitUntilUs(clock.PeekUs() + 10000);
-    output.Sync();
-  }
-  return 0;
+  return WaitWhile(state, [&] { return mixer.IsSamplePlaying(key); });
 }
 
 }  // namespace tembrovia

@@ -1,0 +1,17 @@
+// The waits of the sound library (WaitSampleEnd, WaitSongPosition, WaitPatternPosition):
+// they sleep on the platform clock, which the event loop wakes for every sound event, and
+// run the event check between two looks.
+#pragma once
+
+#include <functional>
+
+#include "common/error_codes.h"
+#include "vm/api.h"
+
+namespace tembrovia {
+
+// Waits while `going()` holds, looking every 10 ms. Handlers whose events are due run in
+// between; an error they raise ends the wait with that error, and a quit request ends it.
+ErrorCode WaitWhile(VMState* state, const std::function<bool()>& going);
+
+}  // namespace tembrovia
