@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "lib/core/attribute_constants.h"
+#include "lib/core/attribute_kinds.h"
+#include "lib/core/object_id.h"
 #include "lib/core/object_registry.h"
 #include "lib/display/display_data.h"
 #include "platform/clock.h"
@@ -115,9 +118,47 @@ void StopEventLoop(VMState* state) {
   if (data.loop) data.loop->Stop();
 }
 
+namespace {
+
+// GetAttribute of an interval or a timeout: its period as given when it was made, its
+// function, its user value (0 when none).
+int TimerAttribute(VMState* state, int32_t attribute, ObjectList<TimerObject>& list) {
+  TimerObject* object = nullptr;
+  if (ErrorCode error = list.Find(ReadObjectId(state, 2), Access::kRead, &object)) return error;
+  switch (attribute) {
+    case kAttrDuration:
+      PushNumber(state, static_cast<double>(object->periodMs));
+      return 1;
+    case kAttrFunction:
+      PushRegistryRef(state, object->function);
+      return 1;
+    case kAttrUserData:
+      if (object->user < 0) {
+        PushNumber(state, 0);
+      } else {
+        PushRegistryRef(state, object->user);
+      }
+      return 1;
+    default:
+      return ERR_UNKNOWNATTR;
+  }
+}
+
+int IntervalAttribute(VMState* state, int32_t attribute) {
+  return TimerAttribute(state, attribute, EventData(state).intervals);
+}
+
+int TimeoutAttribute(VMState* state, int32_t attribute) {
+  return TimerAttribute(state, attribute, EventData(state).timeouts);
+}
+
+}  // namespace
+
 ErrorCode InitEventLibrary(VMState* state, LibraryRuntime& runtime) {
   EventLibraryData& data = runtime.Data<EventLibraryData>();
   data.state = state;
+  RegisterAttributeKind(state, kTypeInterval, IntervalAttribute);
+  RegisterAttributeKind(state, kTypeTimeout, TimeoutAttribute);
   if (ErrorCode error = RegisterObjectList(state, data.intervals)) return error;
   return RegisterObjectList(state, data.timeouts);
 }
