@@ -59,6 +59,7 @@ ProgramSettings ProgramSettingsOf(const PlayerConfig& config) {
   settings.executablePath = config.executablePath;
   settings.isApplet = config.isApplet;
   settings.appendedAppletOffset = config.appendedAppletOffset;
+  settings.noSound = config.noSound;
   return settings;
 }
 

@@ -25,6 +25,7 @@ struct ProgramSettings {
   std::string executablePath;
   bool isApplet = false;                    // a compiled applet rather than a script
   std::optional<uint64_t> appendedAppletOffset;  // set when the applet is appended to the player
+  bool noSound = false;                     // sound is off for the whole run
 };
 
 }  // namespace tembrovia

@@ -9,6 +9,11 @@ SoundOutput::~SoundOutput() { Close(); }
 bool SoundOutput::Ensure() {
   if (device_) return true;
   if (off_) return false;
+  // The player's NOSOUND option: as if no device could be opened.
+  if (state_ && Runtime(state_).program_settings().noSound) {
+    off_ = true;
+    return false;
+  }
   // The queue outlives the output: the event library's data was made before ours.
   if (state_) media_ = &Events(state_).media();
   auto device = CreatePlatformAudioDevice();
