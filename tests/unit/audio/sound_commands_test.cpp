@@ -12,6 +12,7 @@
 #include "lib/core/object_record.h"
 #include "lib/display/attribute_constants.h"
 #include "lib/sound/sound_attributes.h"
+#include "lib/core/quit_check.h"
 #include "platform/clock.h"
 #include "support/command_fixture.h"
 
@@ -94,6 +95,23 @@ TEST_F(SoundCommandsTest, PlaybackLandsExactlyInTheCapture) {
     ASSERT_EQ(wav.samples[2 * i + 1], wav.samples[2 * i]) << i;
   }
   for (size_t i = 960; i < wav.samples.size() / 2; ++i) ASSERT_EQ(wav.samples[2 * i], 0) << i;
+}
+
+// An endless play never ends by itself: a quit request ends the wait on it (and the wait on
+// a module position), with the sample still playing.
+TEST_F(SoundCommandsTest, AQuitRequestEndsTheSoundWaits) {
+  ASSERT_EQ(fx().Call("CreateSample", {1, Arg::List({1, 2, 3, 4}), 8000}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("PlaySample", {1, 0}).error, ERR_NONE);
+  static int looks = 0;
+  looks = 0;
+  // The request comes while the wait runs, after a few looks.
+  SetQuitRequestCheck([] { return ++looks > 5; });
+  const int64_t before = PlatformClock().PeekUs();
+  EXPECT_EQ(fx().Call("WaitSampleEnd", {1}).error, ERR_NONE);
+  SetQuitRequestCheck(nullptr);
+  EXPECT_GT(looks, 5);
+  EXPECT_LT(PlatformClock().PeekUs() - before, 1000000);
+  EXPECT_EQ(fx().Call("IsSamplePlaying", {1}).number(0), 1);
 }
 
 TEST_F(SoundCommandsTest, TimedPlayPanningAndChannels) {
