@@ -5,7 +5,6 @@
 
 namespace tembrovia {
 
-const LibraryTable kDrawLibrary{"draw"};
 const LibraryTable kMoveObjectLibrary{"moveobject"};
 const LibraryTable kLayersLibrary{"layers"};
 const LibraryTable kAnimLibrary{"anim"};
