@@ -223,6 +223,13 @@ class WindowSystem {
   // it was closed without a button or could not be shown. The headless backend shows
   // nothing and returns -1.
   virtual int ShowMessageBox(const MessageBoxSpec& spec) = 0;
+
+  // --- The desktop's picture ---
+  // Copies what the screen shows in `area` (desktop coordinates, inside DesktopBounds) into
+  // `pixels` as area.width * area.height words 0x00RRGGBB, rows packed. False where the host
+  // does not let us read the screen; the headless desktop is black. May be called from any
+  // thread.
+  virtual bool GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) = 0;
 };
 
 // Every screen size of the list once, sorted by width then height.

@@ -13,6 +13,7 @@
 #include "gfx/bitmap/blit.h"
 #include "gfx/brush/brush_pixels.h"
 #include "gfx/brush/brush_shape.h"
+#include "gfx/display/desktop_picture.h"
 #include "lib/brush/brush_data.h"
 #include "lib/brush/brush_draw.h"
 #include "lib/brush/picture_args.h"
@@ -20,6 +21,7 @@
 #include "lib/core/arguments.h"
 #include "lib/core/integer_arguments.h"
 #include "lib/core/option_fields.h"
+#include "platform/platform_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -174,20 +176,27 @@ int CmdDisplayBrushPart(VMState* state) {
   return DrawPicture(state, b, sx, sy, cw, ch, x, y, TableArg(state, 8));
 }
 
-// GrabDesktop(id[, table]): this platform gives no access to other programs' windows.
+// GrabDesktop(id[, table]): a brush of what the screen shows (where the host lets us read it).
 int CmdGrabDesktop(VMState* state) {
   CheckArgCount(state, 1, 2);
-  ReadNewObjectId(state, 1);
+  const NewObjectId id = ReadNewObjectId(state, 1);
+  WindowSystem& windows = PlatformWindows();
+  const PixelRect desktop = windows.DesktopBounds();
+  PixelRect area = desktop;
   if (const int table = TableArg(state, 2)) {
     int32_t value = 0;
-    for (const char* key : {"x", "y"}) {
-      if (OptFieldInteger(state, table, key, &value) && value < 0) return ERR_WRONGUSAGE;
-    }
-    for (const char* key : {"width", "height"}) {
-      if (OptFieldInteger(state, table, key, &value) && value < 1) return ERR_WRONGUSAGE;
-    }
+    if (OptFieldInteger(state, table, "x", &value)) area.x = desktop.x + value;
+    if (OptFieldInteger(state, table, "y", &value)) area.y = desktop.y + value;
+    if (area.x < desktop.x || area.y < desktop.y) return ERR_WRONGUSAGE;
+    area.width = desktop.x + desktop.width - area.x;
+    area.height = desktop.y + desktop.height - area.y;
+    if (OptFieldInteger(state, table, "width", &value)) area.width = value;
+    if (OptFieldInteger(state, table, "height", &value)) area.height = value;
+    if (area.width < 1 || area.height < 1) return ERR_WRONGUSAGE;
   }
-  return ERR_SYSIMAGE;
+  gfx::Bitmap bitmap;
+  if (ErrorCode e = gfx::GrabDesktopPicture(windows, area, bitmap.pixels)) return e;
+  return AddBrush(state, id, std::move(bitmap), -1);
 }
 
 // GetBrushLink / ConvertToBrush(id, type, object[, flag])

@@ -25,7 +25,7 @@ constexpr CommandEntry kCommands[] = {
     {"FloodFill", CmdFloodFill, "FloodFill(id, x, y, border, fill)", "Fills the area around a point up to the border colour."},
     {"FreeBrush", CmdFreeBrush, "FreeBrush(id)", "Frees the brush (later when it is still in use)."},
     {"GetBrushLink", CmdGetBrushLink, "[id] = GetBrushLink(id, type, object[, flag])", "A brush made from another object's current picture."},
-    {"GrabDesktop", CmdGrabDesktop, "[id] = GrabDesktop(id[, table])", "A brush of the screen contents (not available on this platform)."},
+    {"GrabDesktop", CmdGrabDesktop, "[id] = GrabDesktop(id[, table])", "A brush of the screen contents (where the host lets us read the screen)."},
     {"InvertAlphaChannel", CmdInvertAlphaChannel, "InvertAlphaChannel(id)", "Inverts every alpha value."},
     {"InvertBrush", CmdInvertBrush, "InvertBrush(id)", "Inverts every pixel."},
     {"InvertMask", CmdInvertMask, "InvertMask(id)", "Inverts every mask bit."},

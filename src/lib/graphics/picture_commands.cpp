@@ -2,10 +2,12 @@
 #include <string>
 
 #include "formats/picture_io.h"
+#include "gfx/display/desktop_picture.h"
 #include "lib/brush/picture_args.h"
 #include "lib/core/arguments.h"
 #include "lib/display/display_data.h"
 #include "lib/graphics/graphics_commands.h"
+#include "platform/platform_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -41,8 +43,13 @@ int CmdSaveSnapshot(VMState* state) {
   formats::SaveSettings settings;
   if (ErrorCode e = ReadSaveSettings(state, 4, settings)) return e;
   if (type < kSnapWindow || type > kSnapDesktop) return ERR_WRONGUSAGE;
-  // Other programs' windows and the desktop are out of this player's reach.
-  if (type == kSnapDesktop) return ERR_SYSIMAGE;
+  if (type == kSnapDesktop) {
+    WindowSystem& windows = PlatformWindows();
+    std::unique_ptr<gfx::PixelBuffer> desktop;
+    if (ErrorCode e = gfx::GrabDesktopPicture(windows, windows.DesktopBounds(), desktop)) return e;
+    formats::SaveSource source{desktop.get(), nullptr, nullptr, 0};
+    return formats::SavePicture(format, source, file, settings);
+  }
   gfx::Display* display = CurrentDisplay(state);
   if (!display) return ERR_FINDDISPLAY;
   Displays(state).Sync(*display);

@@ -396,4 +396,16 @@ std::vector<MessageBoxSpec> HeadlessWindowSystem::MessageBoxes() {
   return messageBoxes_;
 }
 
+// The headless desktop has nothing on it but our own windows, which live in memory only.
+bool HeadlessWindowSystem::GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) {
+  const PixelRect bounds = DesktopBounds();
+  if (area.Empty() || area.x < bounds.x || area.y < bounds.y ||
+      int64_t{area.x} + area.width > int64_t{bounds.x} + bounds.width ||
+      int64_t{area.y} + area.height > int64_t{bounds.y} + bounds.height) {
+    return false;
+  }
+  pixels.assign(size_t(area.width) * size_t(area.height), 0);
+  return true;
+}
+
 }  // namespace tembrovia

@@ -65,6 +65,7 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   void RestoreScreenMode() override;
 
   int ShowMessageBox(const MessageBoxSpec& spec) override;
+  bool GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) override;
 
   // --- For tests and snapshots ---
   // What the client area shows now (margins, stretched picture): width * height pixels.

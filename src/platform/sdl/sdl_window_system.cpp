@@ -12,6 +12,7 @@
 #include "platform/window_rules.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/x11_connection.h"
+#include "platform/sdl/x11_desktop_grab.h"
 
 namespace tembrovia {
 
@@ -854,6 +855,14 @@ int SdlWindowSystem::ShowMessageBox(const MessageBoxSpec& spec) {
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
     return pressed;
   });
+}
+
+// Only an X server lets one program read what the others show; Wayland keeps the screen to
+// itself.
+bool SdlWindowSystem::GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  return GrabX11Desktop(area, pixels);
 }
 
 }  // namespace tembrovia

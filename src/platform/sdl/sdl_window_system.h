@@ -61,6 +61,7 @@ class SdlWindowSystem final : public WindowSystemBase {
   void RestoreScreenMode() override;
 
   int ShowMessageBox(const MessageBoxSpec& spec) override;
+  bool GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) override;
 
   struct Window;  // sdl_window_system.cpp
 

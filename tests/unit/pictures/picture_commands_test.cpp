@@ -405,5 +405,27 @@ TEST_F(PictureCommandsTest, SavedBrushesReadByNetpbm) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(PictureCommandsTest, DesktopGrabsAreCutToTheDesktop) {
+  // The headless desktop is a black 1920 x 1080 picture.
+  Ok("GrabDesktop", {1});
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 1, kAttrWidth}).number(0), 1920);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 1, kAttrHeight}).number(0), 1080);
+  EXPECT_EQ(Pixel(1, 1919, 1079), 0);
+  Ok("GrabDesktop", {2, Arg::Table({{"x", 1900}, {"y", 10}, {"width", 100}, {"height", 30}})});
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 2, kAttrWidth}).number(0), 20);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 2, kAttrHeight}).number(0), 30);
+  for (auto table : {Arg::Table({{"x", -1}}), Arg::Table({{"y", -5}}), Arg::Table({{"width", 0}}),
+                     Arg::Table({{"x", 1920}})}) {
+    EXPECT_EQ(fx.Call("GrabDesktop", {3, table}).error, ERR_WRONGUSAGE);
+  }
+  OpenDisplay();
+  const std::filesystem::path png =
+      std::filesystem::temp_directory_path() / "tembrovia_desktop_snapshot.png";
+  Ok("SaveSnapshot", {png.string(), 2, 1});
+  Ok("LoadBrush", {4, png.string()});
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 4, kAttrWidth}).number(0), 1920);
+  std::filesystem::remove(png);
+}
+
 }  // namespace
 }  // namespace tembrovia

@@ -156,6 +156,31 @@ TEST_F(X11Windows, ShowsAPresentedPictureExactly) {
   EXPECT_TRUE(windows_->CloseWindow(w));
 }
 
+TEST_F(X11Windows, TheDesktopGrabShowsAWindowWhereItIs) {
+  const int width = 32, height = 24;
+  WindowHandle w = windows_->CreateWindow({"tembrovia-x11-grab", 50, 60, width, height,
+                                           kWindowBorderless});
+  ASSERT_NE(w, kNoWindow);
+  std::vector<uint32_t> pixels = Pattern(width, height, 0x20);
+  PresentRequest request;
+  request.picture = {pixels.data(), width, height, width};
+  ASSERT_TRUE(windows_->Present(w, request));
+  ASSERT_TRUE(windows_->WaitPresented(w));
+  const std::string id = XId("tembrovia-x11-grab");
+  ASSERT_FALSE(id.empty());
+  const Picture expected{width, height, pixels};
+  ASSERT_EQ(GrabWhenShown(id, expected), expected);
+  WindowInfo info;
+  ASSERT_TRUE(windows_->GetWindowInfo(w, info));
+  std::vector<uint32_t> grabbed;
+  ASSERT_TRUE(windows_->GrabDesktop(info.client, grabbed));
+  EXPECT_EQ(grabbed, pixels);
+  // Off the screen: nothing to read.
+  const PixelRect bounds = windows_->DesktopBounds();
+  EXPECT_FALSE(windows_->GrabDesktop({bounds.width - 4, 0, 8, 8}, grabbed));
+  EXPECT_TRUE(windows_->CloseWindow(w));
+}
+
 TEST_F(X11Windows, StretchesWithLetterboxMarginsAsHeadlessDoes) {
   const int width = 100, height = 60;
   WindowHandle w =
