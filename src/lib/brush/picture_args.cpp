@@ -14,6 +14,7 @@
 #include "lib/brush/brush_data.h"
 #include "lib/core/arguments.h"
 #include "lib/core/option_fields.h"
+#include "lib/display/display_attributes.h"
 #include "lib/display/display_data.h"
 
 namespace tembrovia {
@@ -136,34 +137,6 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
   if (palette) *palette = picture->palette;
   if (key) *key = colourKey;
   out = std::move(bitmap);
-  return ERR_NONE;
-}
-
-ErrorCode ReadStopsOnTop(VMState* state, gfx::Gradient& g) {
-  std::vector<gfx::GradientStop> stops;
-  ErrorCode error = ERR_NONE;
-  for (int i = 0;; i += 2) {
-    RawGetI(state, -1, i);
-    if (IsNil(state, -1)) {
-      Pop(state, 1);
-      break;
-    }
-    RawGetI(state, -2, i + 1);
-    if (Type(state, -2) != TagNumber || (!IsNil(state, -1) && Type(state, -1) != TagNumber)) {
-      error = ERR_NUMTABLEARG;
-    } else if (IsNil(state, -1)) {
-      error = ERR_MISSINGPARAMTR;
-    } else {
-      const double position = ToNumber(state, -1);
-      if (!(position >= 0.0 && position <= 1.0)) error = ERR_WRONGUSAGE;
-      stops.push_back({TruncToLow32(ToNumber(state, -2)) & 0xFFFFFF, position});
-      if (stops.size() > gfx::kMaxGradientStops) error = ERR_INTERNAL;
-    }
-    Pop(state, 2);
-    if (error) return error;
-  }
-  if (stops.size() == 1) return ERR_WRONGUSAGE;
-  g.stops = std::move(stops);
   return ERR_NONE;
 }
 

@@ -38,11 +38,6 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
                      gfx::Bitmap& out, int64_t* key = nullptr,
                      std::vector<uint32_t>* palette = nullptr);
 
-// The stops table on top of the stack (colour, position ...): ERR_NUMTABLEARG,
-// ERR_MISSINGPARAMTR, ERR_WRONGUSAGE (a position outside 0..1, a single stop),
-// ERR_INTERNAL (more than 64).
-ErrorCode ReadStopsOnTop(VMState* state, gfx::Gradient& g);
-
 // CreateGradientBrush/-BGPic from argument `first` on: style, start colour, end colour,
 // optional width, height (defaults given), angle, table {"centerx", "centery", "balance",
 // "border", "colors"}. ERR_WRONGUSAGE for an unknown style or a fraction outside 0..1,

@@ -70,31 +70,8 @@ ErrorCode ReadStops(VMState* state, int table, gfx::Gradient& g) {
     Pop(state, 1);
     return ERR_TABEXPECTED;
   }
-  std::vector<gfx::GradientStop> stops;
-  ErrorCode error = ERR_NONE;
-  for (int i = 0;; i += 2) {
-    RawGetI(state, -1, i);
-    if (IsNil(state, -1)) {
-      Pop(state, 1);
-      break;
-    }
-    RawGetI(state, -2, i + 1);
-    if (Type(state, -2) != TagNumber || (!IsNil(state, -1) && Type(state, -1) != TagNumber)) {
-      error = ERR_NUMTABLEARG;
-    } else if (IsNil(state, -1)) {
-      error = ERR_MISSINGPARAMTR;
-    } else {
-      const double position = ToNumber(state, -1);
-      if (!(position >= 0.0 && position <= 1.0)) error = ERR_WRONGUSAGE;
-      stops.push_back({TruncToLow32(ToNumber(state, -2)) & 0xFFFFFF, position});
-      if (stops.size() > gfx::kMaxGradientStops) error = ERR_INTERNAL;
-    }
-    Pop(state, 2);
-    if (error) break;
-  }
+  const ErrorCode error = ReadStopsOnTop(state, g);
   Pop(state, 1);
-  if (!error && stops.size() == 1) error = ERR_WRONGUSAGE;
-  if (!error) g.stops = std::move(stops);
   return error;
 }
 
@@ -255,6 +232,34 @@ ErrorCode ReadDisplayAttributes(VMState* state, int table, bool create,
     if (title.size() > static_cast<size_t>(gfx::kMaxTitleLength)) return ERR_WRONGUSAGE;
     out.title = std::move(title);
   }
+  return ERR_NONE;
+}
+
+ErrorCode ReadStopsOnTop(VMState* state, gfx::Gradient& g) {
+  std::vector<gfx::GradientStop> stops;
+  ErrorCode error = ERR_NONE;
+  for (int i = 0;; i += 2) {
+    RawGetI(state, -1, i);
+    if (IsNil(state, -1)) {
+      Pop(state, 1);
+      break;
+    }
+    RawGetI(state, -2, i + 1);
+    if (Type(state, -2) != TagNumber || (!IsNil(state, -1) && Type(state, -1) != TagNumber)) {
+      error = ERR_NUMTABLEARG;
+    } else if (IsNil(state, -1)) {
+      error = ERR_MISSINGPARAMTR;
+    } else {
+      const double position = ToNumber(state, -1);
+      if (!(position >= 0.0 && position <= 1.0)) error = ERR_WRONGUSAGE;
+      stops.push_back({TruncToLow32(ToNumber(state, -2)) & 0xFFFFFF, position});
+      if (stops.size() > gfx::kMaxGradientStops) error = ERR_INTERNAL;
+    }
+    Pop(state, 2);
+    if (error) return error;
+  }
+  if (stops.size() == 1) return ERR_WRONGUSAGE;
+  g.stops = std::move(stops);
   return ERR_NONE;
 }
 

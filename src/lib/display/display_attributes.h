@@ -42,4 +42,9 @@ ErrorCode ReadDisplayAttributes(VMState* state, int table, bool create,
 // The gradient keys ("gradientstyle" ... "gradientcolors") into g.
 ErrorCode ReadGradientKeys(VMState* state, int table, gfx::Gradient& g);
 
+// The stops table on top of the stack (colour, position ...): ERR_NUMTABLEARG,
+// ERR_MISSINGPARAMTR, ERR_WRONGUSAGE (a position outside 0..1, a single stop),
+// ERR_INTERNAL (more than 64).
+ErrorCode ReadStopsOnTop(VMState* state, gfx::Gradient& g);
+
 }  // namespace tembrovia
