@@ -251,18 +251,16 @@ ErrorCode FilterBitmap(FilterKind kind, PixelBuffer* pixels, AlphaPlane* alpha, 
       if (kind == FilterKind::kBlur) BlurPlane(p, kernel);
       else ConvolvePlane(p, kernel, n);
     };
-    if (pixels) {
-      Plane planes[3];
-      Split(*pixels, width, height, planes);
+    // Every plane is filtered before any is written back, so running out of memory half way
+    // leaves the picture as it was.
+    Plane planes[3], alphaPlane;
+    if (pixels) Split(*pixels, width, height, planes);
+    if (alpha) FromAlpha(*alpha, width, height, alphaPlane);
+    if (pixels)
       for (Plane& p : planes) run(p);
-      Join(planes, *pixels);
-    }
-    if (alpha) {
-      Plane p;
-      FromAlpha(*alpha, width, height, p);
-      run(p);
-      ToAlpha(p, *alpha);
-    }
+    if (alpha) run(alphaPlane);
+    if (pixels) Join(planes, *pixels);
+    if (alpha) ToAlpha(alphaPlane, *alpha);
   } catch (const std::bad_alloc&) {
     return ERR_MEM;
   }

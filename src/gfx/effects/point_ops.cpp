@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "common/numeric_conversion.h"
 #include "gfx/quantize/quantize_colors.h"
 
 namespace tembrovia::gfx::effects {
@@ -145,15 +146,21 @@ void Gamma(PixelBuffer& px, double red, double green, double blue) {
   ForEach(px, [&](uint32_t p) { return Rgb(maps[0][R(p)], maps[1][G(p)], maps[2][B(p)]); });
 }
 
-void Contrast(PixelBuffer& px, bool increase) {
+bool Contrast(PixelBuffer& px, bool increase) {
   const double sign = increase ? 1.0 : -1.0;
-  ForEach(px, [sign](uint32_t p) { return ContrastPixel(p, sign); });
+  bool changed = false;
+  ForEach(px, [sign, &changed](uint32_t p) {
+    const uint32_t out = ContrastPixel(p, sign);
+    changed |= out != (p & 0xFFFFFF);
+    return out;
+  });
+  return changed;
 }
 
 void Modulate(PixelBuffer& px, double brightness, double saturation, double hue) {
   if (brightness == 1 && saturation == 1 && hue == 1) return;
-  const int64_t pb = static_cast<int64_t>(brightness * 100), ps = static_cast<int64_t>(saturation * 100),
-                ph = static_cast<int64_t>(hue * 100);
+  const int64_t pb = TruncToInt64(brightness * 100), ps = TruncToInt64(saturation * 100),
+                ph = TruncToInt64(hue * 100);
   ForEach(px, [&](uint32_t p) { return ModulatePixel(p, pb, ps, ph); });
 }
 
@@ -185,7 +192,8 @@ void NormalizeLevels(PixelBuffer& px, int64_t blackCount, int64_t whiteCount) {
   total = 0;
   for (int32_t level = 255; level >= 0 && white < 0; --level)
     if ((total += hist[level]) > n - whiteCount) white = level;
-  if (black < 0 || white < 0 || white <= black) return;
+  if (black < 0 || white < 0 || white == black) return;
+  // A white point below the black one leaves only 0 and 255.
   std::array<int32_t, 256> map{};
   for (int32_t v = 0; v < 256; ++v)
     map[v] = v < black ? 0 : v > white ? 255 : (v - black) * 255 / (white - black);

@@ -19,13 +19,16 @@ void InvertPixels(PixelBuffer& px);
 void Solarize(PixelBuffer& px, int32_t threshold);
 // Gammas below 0 count as 0 (every channel 0); all three 1 leaves the picture alone.
 void Gamma(PixelBuffer& px, double red, double green, double blue);
-// One pass of the sigmoid brightness curve in HSB.
-void Contrast(PixelBuffer& px, bool increase);
+// One pass of the sigmoid brightness curve in HSB; false when no pixel changed (so further
+// passes would change nothing either).
+bool Contrast(PixelBuffer& px, bool increase);
 // Brightness, saturation and hue factors (1 = unchanged); all exactly 1 returns at once.
 void Modulate(PixelBuffer& px, double brightness, double saturation, double hue);
 void Sepia(PixelBuffer& px, int32_t threshold);
-// Stretches the levels between the black and white points found from pixel counts. A picture
-// whose points coincide or cannot be found (a single pixel) is left alone.
+// Stretches the levels between the black and white points found from pixel counts: the black
+// point is the first level from 0 where the running count passes blackCount, the white point
+// the first from 255 where the count from the top passes N - whiteCount. A picture whose points
+// coincide or where one cannot be found (a single pixel: nothing passes N - N) is left alone.
 void NormalizeLevels(PixelBuffer& px, int64_t blackCount, int64_t whiteCount);
 // The 2 % and 99 % levels of sepia and charcoal.
 void NormalizeTwoAndNinetyNine(PixelBuffer& px);

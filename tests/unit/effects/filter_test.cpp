@@ -12,20 +12,9 @@ namespace {
 using testing::Channel;
 using testing::FlatPicture;
 using testing::RandomPicture;
+using testing::ReferenceGaussian;
 
 uint8_t Clamp(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v); }
-
-// The kernel written out from its definition: threefold oversampling, then normalised.
-std::vector<double> ReferenceGaussian(int32_t n, double sigma) {
-  std::vector<double> k(n, 0.0);
-  for (int32_t t = -(3 * n / 2); t <= 3 * n / 2; ++t)
-    k[(t + 3 * n / 2) / 3] += std::exp(-double(t) * t / (18 * sigma * sigma)) /
-                              (sigma * std::sqrt(2 * std::numbers::pi));
-  double sum = 0;
-  for (double v : k) sum += v;
-  for (double& v : k) v /= sum;
-  return k;
-}
 
 // Channel c of the picture after the two passes, edges repeated.
 std::vector<uint8_t> ReferenceBlur(const PixelBuffer& px, int32_t c, const std::vector<double>& k) {

@@ -1,8 +1,11 @@
 // Small pictures for the effect tests.
 #pragma once
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
+#include <vector>
 
 #include "gfx/bitmap/pixel_buffer.h"
 
@@ -26,5 +29,17 @@ inline std::unique_ptr<PixelBuffer> FlatPicture(int32_t w, int32_t h, uint32_t c
 }
 
 inline int32_t Channel(uint32_t p, int32_t c) { return (p >> (16 - 8 * c)) & 0xFF; }
+
+// The blur kernel written out from its definition: threefold oversampling, then normalised.
+inline std::vector<double> ReferenceGaussian(int32_t n, double sigma) {
+  std::vector<double> k(n, 0.0);
+  for (int32_t t = -(3 * n / 2); t <= 3 * n / 2; ++t)
+    k[(t + 3 * n / 2) / 3] += std::exp(-double(t) * t / (18 * sigma * sigma)) /
+                              (sigma * std::sqrt(2 * std::numbers::pi));
+  double sum = 0;
+  for (double v : k) sum += v;
+  for (double& v : k) v /= sum;
+  return k;
+}
 
 }  // namespace tembrovia::gfx::effects::testing
