@@ -151,15 +151,25 @@ void ChannelMixer::SetOutputLatency(size_t frames) {
   latency_ = frames;
 }
 
+uint64_t ChannelMixer::Waiting(const Channel& ch) const {
+  // What the output still holds has been mixed but not heard yet.
+  const uint64_t waiting = std::min<uint64_t>(ch.heard, latency_);
+  return outputRate_ > 0 ? waiting * uint64_t(std::max(ch.play.rate, 0)) / uint64_t(outputRate_) : 0;
+}
+
+uint64_t ChannelMixer::Unheard(int channel) const {
+  std::lock_guard lock(mutex_);
+  if (channel < 0 || channel >= kMixerChannels) return 0;
+  const Channel& ch = channels_[size_t(channel)];
+  return ch.source ? Waiting(ch) : 0;
+}
+
 bool ChannelMixer::SamplePosition(int sampleId, Position& position) const {
   std::lock_guard lock(mutex_);
   for (const Channel& ch : channels_) {
     if (ch.state != ChannelState::Playing || ch.play.sampleId != sampleId) continue;
     const uint64_t mixed = ch.position >> kFracBits;
-    // What the output still holds has been mixed but not heard yet.
-    const uint64_t waiting = std::min<uint64_t>(ch.heard, latency_);
-    const uint64_t waitingFrames =
-        outputRate_ > 0 ? waiting * uint64_t(std::max(ch.play.rate, 0)) / uint64_t(outputRate_) : 0;
+    const uint64_t waitingFrames = Waiting(ch);
     position.frame = mixed - std::min(mixed, waitingFrames);
     position.pass = ch.pass;
     position.rate = ch.play.rate;

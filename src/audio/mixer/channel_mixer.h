@@ -87,6 +87,9 @@ class ChannelMixer {
   // buffer (SetOutputLatency) are not counted as played.
   bool SamplePosition(int sampleId, Position& position) const;
   void SetOutputLatency(size_t frames);
+  // Frames of a music channel's source that are mixed but still wait in the output's buffer
+  // (at the source's rate): what its play position must not count yet.
+  uint64_t Unheard(int channel) const;
 
   ChannelState State(int channel) const;
   uint32_t Generation(int channel) const;
@@ -113,6 +116,8 @@ class ChannelMixer {
   // The first free channel, now in `state` with a new generation: its index, or -1.
   int Claim(ChannelState state);
   void Release(Channel& ch);
+  // Frames of the channel (at its rate) mixed but still in the output's buffer.
+  uint64_t Waiting(const Channel& ch) const;
   void Post(const ChannelEvent& event);
   // A pass begins (PassBegins) or the channel's last pass has ended (Ended).
   void PostPass(ChannelEvent::Kind kind, int index, const Channel& ch);

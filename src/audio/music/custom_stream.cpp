@@ -22,9 +22,16 @@ void CustomStream::AppendSilence(uint64_t frames) {
   supplied_ += frames;
 }
 
-void CustomStream::AppendEnd() {
+void CustomStream::AppendEnd(uint64_t frames) {
   std::lock_guard guard(lock_);
   blocks_.push_back({{}, 0, 0, true});
+  supplied_ += frames;
+  endQueued_ = true;
+}
+
+bool CustomStream::EndQueued() const {
+  std::lock_guard guard(lock_);
+  return endQueued_;
 }
 
 uint64_t CustomStream::Pending() const {
@@ -43,10 +50,24 @@ void CustomStream::Reset() {
   pending_ = 0;
   supplied_ = 0;
   ended_ = false;
+  endQueued_ = false;
   position_.store(0, std::memory_order_relaxed);
 }
 
+void CustomStream::SetLowWater(uint64_t frames, std::function<void()> wake) {
+  std::lock_guard guard(lock_);
+  lowWater_ = frames;
+  wake_ = std::move(wake);
+}
+
 size_t CustomStream::Pull(int16_t* out, size_t frames) {
+  std::function<void()> wake;
+  const size_t played = PullLocked(out, frames, wake);
+  if (wake) wake();
+  return played;
+}
+
+size_t CustomStream::PullLocked(int16_t* out, size_t frames, std::function<void()>& wake) {
   std::lock_guard guard(lock_);
   const size_t width = size_t(channels_);
   size_t done = 0;
@@ -73,6 +94,7 @@ size_t CustomStream::Pull(int16_t* out, size_t frames) {
   std::fill_n(out + done * width, (frames - done) * width, int16_t(0));
   const size_t played = ended_ ? done : frames;
   position_.fetch_add(played, std::memory_order_relaxed);
+  if (wake_ && !endQueued_ && !ended_ && pending_ < lowWater_) wake = wake_;
   return played;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,14 +22,21 @@ class CustomStream final : public MusicSource {
   void AppendFrames(std::vector<int16_t> samples);
   // A block of `frames` frames of silence.
   void AppendSilence(uint64_t frames);
-  // The block that ends the stream: the reader ends when it reaches it.
-  void AppendEnd();
+  // The block that ends the stream: the reader ends when it reaches it. Its frames count as
+  // supplied (the script names a number with it) but carry nothing.
+  void AppendEnd(uint64_t frames = 0);
+  // Whether the end block has been queued: the stream then wants nothing more.
+  bool EndQueued() const;
   // Frames queued and not played yet.
   uint64_t Pending() const;
   // Frames supplied since the stream was made or reset (what the callback is told).
   uint64_t Supplied() const;
   // Stopping the music: the queue empties and the count starts again from 0.
   void Reset();
+  // After each pull that leaves fewer than `frames` frames queued (and no end block), `wake`
+  // runs on the reader's thread, outside the lock: the script is to be asked for more, also
+  // when it waits for nothing else. An empty function stops it.
+  void SetLowWater(uint64_t frames, std::function<void()> wake);
 
   size_t Pull(int16_t* out, size_t frames) override;
   bool Ended() const override;
@@ -36,6 +44,8 @@ class CustomStream final : public MusicSource {
   int Channels() const override { return channels_; }
 
  private:
+  size_t PullLocked(int16_t* out, size_t frames, std::function<void()>& wake);
+
   struct Block {
     std::vector<int16_t> samples;  // empty for silence and for the end
     uint64_t frames = 0;
@@ -50,6 +60,9 @@ class CustomStream final : public MusicSource {
   uint64_t pending_ = 0;
   uint64_t supplied_ = 0;
   bool ended_ = false;
+  bool endQueued_ = false;
+  uint64_t lowWater_ = 0;
+  std::function<void()> wake_;
 };
 
 }  // namespace tembrovia::audio

@@ -101,8 +101,8 @@ class Sources {
     return true;
   }
 
-  // Music streams that want data: filled in by the music library.
-  bool MusicStream() { return false; }
+  // A music stream that wants data: the sound library looks and calls "FillMusicBuffer".
+  bool MusicStream() { return data_.musicStream && data_.musicStream(state_, outcome_, error); }
   // Network objects with news: filled in by the network library.
   bool NetworkPolls() { return false; }
   // Legacy CreateButton/CreateKeyDown labels: filled in with the buttons.
@@ -310,6 +310,22 @@ ErrorCode Dispatch(VMState* state, DispatchOutcome& outcome) {
   Sources sources(state, outcome);
   Events(state).dispatcher().RunPass([&](Source source) { return sources.Try(source); });
   return sources.error;
+}
+
+void SetMusicStreamSource(VMState* state, MusicStreamSource source) { EventData(state).musicStream = source; }
+
+bool CallFillMusicBuffer(VMState* state, ObjectId id, double samples, double count,
+                         DispatchOutcome& outcome, ErrorCode& error) {
+  const HandlerSlot slot = EventData(state).globalHandlers[events::kFillMusicBuffer];
+  if (!slot.set()) return false;
+  outcome.hasId = true;
+  outcome.id = id;
+  error = CallHandler(state, slot, events::kGlobalEventNames[events::kFillMusicBuffer], [&] {
+    SetIdField(state, "id", id);
+    SetNumberField(state, "samples", samples);
+    SetNumberField(state, "count", count);
+  }, outcome);
+  return true;
 }
 
 void PushDispatchResult(VMState* state, DispatchOutcome& outcome) {

@@ -37,6 +37,11 @@ struct DisplayHandlers {
   std::array<HandlerSlot, events::kDisplayHandlerCount> slots;
 };
 
+struct DispatchOutcome;
+// The sound library's answer to the dispatcher's first source: whether a music stream wanted
+// data and it made a "FillMusicBuffer" call (CallFillMusicBuffer), and that call's error.
+using MusicStreamSource = bool (*)(VMState* state, DispatchOutcome& outcome, ErrorCode& error);
+
 struct EventLibraryData : LibraryData {
   ~EventLibraryData() override;
   VMState* state = nullptr;
@@ -48,6 +53,7 @@ struct EventLibraryData : LibraryData {
   // The queued mouse entry whose button hit test is the dispatcher's next step.
   std::optional<events::InputEntry> buttonEntry;
   bool fpsSet = false;  // SetFPSLimit gave a limit of its own
+  MusicStreamSource musicStream = nullptr;  // set by the sound library
 };
 
 EventLibraryData& EventData(VMState* state);
@@ -82,6 +88,13 @@ struct DispatchOutcome {
 ErrorCode Dispatch(VMState* state, DispatchOutcome& outcome);
 // Pushes the result table.
 void PushDispatchResult(VMState* state, DispatchOutcome& outcome);
+
+// The dispatcher's first source, a music stream that wants data, is the sound library's.
+void SetMusicStreamSource(VMState* state, MusicStreamSource source);
+// Calls the "FillMusicBuffer" handler with "id", "samples" and "count"; false when none is
+// installed. Its results, if any, are left on the stack as for a dispatch.
+bool CallFillMusicBuffer(VMState* state, ObjectId id, double samples, double count,
+                         DispatchOutcome& outcome, ErrorCode& error);
 
 // VWait's limiter: sleeps until a frame's time has passed since the last one.
 ErrorCode RunFrameLimiter(VMState* state);

@@ -11,6 +11,7 @@
 #include "lib/core/option_fields.h"
 #include "lib/core/quit_check.h"
 #include "lib/sound/sound_arguments.h"
+#include "lib/sound/music_playback.h"
 #include "lib/sound/sound_commands.h"
 #include "lib/sound/sound_wait.h"
 #include "platform/clock.h"
@@ -29,22 +30,28 @@ bool IsModuleFile(FileStream& file) {
          std::memcmp(marker, "M.K.", 4) == 0;
 }
 
-// The playing music, or null once its channel has ended (the stream is then rewound).
+}  // namespace
+
 MusicObject* Playing(SoundData& sound) {
   MusicObject* m = sound.playing;
   if (!m) return nullptr;
   sound.output.Sync();
   ChannelMixer& mixer = sound.output.Mixer();
   if (mixer.State(m->channel) == ChannelState::Free || mixer.Generation(m->channel) != m->generation) {
+    // It ended: stopped, as by StopMusic. The helper thread goes before the stream rewinds.
+    m->streaming.reset();
+    m->source.reset();
     if (m->stream) m->stream->Seek(0);
+    if (m->custom) {
+      m->custom->Reset();
+      m->customRestart = true;
+    }
     sound.playing = nullptr;
     return nullptr;
   }
   return m;
 }
 
-// Takes the music off its channel; `rewind` starts it over next time (stop), else it keeps
-// its place (pause).
 void TakeOff(SoundData& sound, MusicObject& m, bool rewind) {
   sound.output.Sync();
   sound.output.Mixer().StopChannel(m.channel, m.generation);
@@ -58,20 +65,30 @@ void TakeOff(SoundData& sound, MusicObject& m, bool rewind) {
   }
   m.streaming.reset();
   m.source.reset();
+  if (m.custom) m.custom->SetLowWater(0, {});
   if (rewind) {
     if (m.module) m.module->Reset();
     if (m.stream) m.stream->Seek(0);
+    if (m.custom) {
+      // The count starts again from 0; the next play asks for data before it starts.
+      m.custom->Reset();
+      m.customRestart = true;
+    }
   }
 }
 
 ErrorCode Start(SoundData& sound, MusicObject& m, uint32_t times) {
   if (MusicObject* current = Playing(sound)) TakeOff(sound, *current, true);
   if (m.module) m.source = std::make_shared<ModuleSource>(m.module);
+  else if (m.custom) m.source = m.custom;
   else m.source = std::make_shared<StreamSource>(m.stream, times);
   std::shared_ptr<PcmSource> pulled = m.source;
-  if (sound.output.RealTime()) {
+  // A custom stream is only copied from the script's blocks: the mixer takes it directly, so
+  // that what waits in the queue is what has not been played (a ring would empty it ahead).
+  // Where this play begins in the stream: the position counts from there.
+  m.startFrame = m.stream ? m.stream->current : 0;
+  if (sound.output.RealTime() && !m.custom) {
     // A module's ring holds 100 ms, a stream's two seconds.
-    m.startFrame = m.stream ? m.stream->current : 0;
     const size_t ring = m.module ? 4800 : size_t(m.source->Rate()) * 2;
     m.streaming = std::make_shared<StreamingSource>(m.source, ring);
     pulled = m.streaming;
@@ -85,12 +102,21 @@ ErrorCode Start(SoundData& sound, MusicObject& m, uint32_t times) {
     m.source.reset();
     return ERR_NOCHANNEL;
   }
+  if (m.custom) {
+    // Below a second queued, the waiting script wakes so that the dispatcher asks for more.
+    Clock* clock = &PlatformClock();
+    m.custom->SetLowWater(uint64_t(m.custom->Rate()), [clock] { clock->Wake(); });
+  }
   m.channel = channel;
   m.generation = sound.output.Mixer().Generation(channel);
+  m.reported.Restart();
+  m.asked = false;
   sound.playing = &m;
   if (sound.paused == &m) sound.paused = nullptr;
   return ERR_NONE;
 }
+
+namespace {
 
 // The music an optional id names for StopMusic, PauseMusic: it must be the playing one.
 ErrorCode FindPlayingMusic(VMState* state, SoundData& sound, MusicObject** music) {
@@ -179,8 +205,24 @@ int CmdPlayMusic(VMState* state) {
     }
   }
   if (sound.output.Off()) return 0;
+  if (sound.inMusicCallback) return ERR_NOCALLBACK;
   if (missing) return missing;
   if (volume >= 0) music->volume = volume;
+  // Playing it again starts it over: a custom stream is then stopped and asks afresh.
+  if (music->custom && Playing(sound) == music) TakeOff(sound, *music, true);
+  if (music->custom && music->customRestart) {
+    // A stopped custom stream starts empty and asks for two seconds before it plays.
+    music->custom->Reset();
+    music->customRestart = false;
+    DispatchOutcome outcome;
+    ErrorCode error = ERR_NONE;
+    bool closed = false;
+    const int top = GetTop(state);
+    AskForMusicData(state, *music, uint64_t(music->custom->Rate()) * 2, outcome, error, &closed);
+    SetTop(state, top);
+    if (error) return error;
+    if (closed) return 0;
+  }
   return Start(sound, *music, times);
 }
 
@@ -189,6 +231,7 @@ int CmdStopMusic(VMState* state) {
   CheckArgCount(state, 0, 1);
   SoundData& sound = Sound(state);
   if (sound.output.Off()) return 0;
+  if (sound.inMusicCallback) return ERR_NOCALLBACK;
   MusicObject* music = nullptr;
   if (ErrorCode error = FindPlayingMusic(state, sound, &music)) return error;
   TakeOff(sound, *music, true);
@@ -200,6 +243,7 @@ int CmdPauseMusic(VMState* state) {
   CheckArgCount(state, 0, 1);
   SoundData& sound = Sound(state);
   if (sound.output.Off()) return 0;
+  if (sound.inMusicCallback) return ERR_NOCALLBACK;
   MusicObject* music = nullptr;
   if (ErrorCode error = FindPlayingMusic(state, sound, &music)) return error;
   TakeOff(sound, *music, false);
@@ -212,6 +256,7 @@ int CmdResumeMusic(VMState* state) {
   CheckArgCount(state, 0, 1);
   SoundData& sound = Sound(state);
   if (sound.output.Off()) return 0;
+  if (sound.inMusicCallback) return ERR_NOCALLBACK;
   MusicObject* music = sound.paused;
   if (IsNone(state, 1)) {
     if (!music) return ERR_WRONGUSAGE;
@@ -228,6 +273,7 @@ int CmdSeekMusic(VMState* state) {
   SoundData& sound = Sound(state);
   const int64_t ms = CheckInt64(state, 2);
   if (sound.output.Off()) return 0;
+  if (sound.inMusicCallback) return ERR_NOCALLBACK;
   MusicObject* music = nullptr;
   if (ErrorCode error = sound.music.Find(ReadObjectId(state, 1), Access::kRead, &music)) return error;
   if (!music->stream || !music->seekable) return ERR_SEEKFORMAT;
@@ -290,6 +336,7 @@ int CmdPlaySubsong(VMState* state) {
   const int32_t position = CheckInteger(state, 1);
   SoundData& sound = Sound(state);
   if (sound.output.Off()) return 0;
+  if (sound.inMusicCallback) return ERR_NOCALLBACK;
   MusicObject* music = Playing(sound);
   if (!music) return ERR_WRONGUSAGE;
   if (!music->module) return 0;

@@ -53,20 +53,6 @@ ErrorCode OpenSound(std::string_view name, std::unique_ptr<AudioStream>& stream)
   return error;
 }
 
-// Reads the InsertSample / FillMusicBuffer options table at argument i.
-RenderOptions ReadRenderOptions(VMState* state, int i, bool* freeSource) {
-  RenderOptions options;
-  if (IsNone(state, i) || IsNil(state, i)) return options;
-  CheckTable(state, i);
-  OptFieldFlag(state, i, "loop", &options.loop);
-  double value;
-  if (OptFieldNumber(state, i, "offset", &value)) options.offset = int64_t(value);
-  if (OptFieldNumber(state, i, "start", &value)) options.start = int64_t(value);
-  if (OptFieldNumber(state, i, "end", &value)) options.end = int64_t(value);
-  OptFieldFlag(state, i, "free", freeSource);
-  return options;
-}
-
 }  // namespace
 
 int CmdIsSound(VMState* state) {

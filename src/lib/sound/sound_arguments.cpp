@@ -5,6 +5,7 @@
 
 #include "lib/core/arguments.h"
 #include "lib/core/object_id.h"
+#include "lib/core/option_fields.h"
 
 namespace tembrovia {
 
@@ -36,5 +37,18 @@ ErrorCode FindSample(VMState* state, int i, Access access, SampleObject** sample
 }
 
 int MixerKey(const SampleObject& sample) { return sample.serial; }
+
+audio::RenderOptions ReadRenderOptions(VMState* state, int i, bool* freeSource) {
+  audio::RenderOptions options;
+  if (IsNone(state, i) || IsNil(state, i)) return options;
+  CheckTable(state, i);
+  OptFieldFlag(state, i, "loop", &options.loop);
+  double value;
+  if (OptFieldNumber(state, i, "offset", &value)) options.offset = int64_t(value);
+  if (OptFieldNumber(state, i, "start", &value)) options.start = int64_t(value);
+  if (OptFieldNumber(state, i, "end", &value)) options.end = int64_t(value);
+  OptFieldFlag(state, i, "free", freeSource);
+  return options;
+}
 
 }  // namespace tembrovia

@@ -1,6 +1,7 @@
 // Argument rules shared by the sound commands: volumes, pannings, pitches and option flags.
 #pragma once
 
+#include "audio/sample/sample_edit.h"
 #include "lib/sound/sound_data.h"
 #include "vm/api.h"
 
@@ -17,5 +18,8 @@ bool OptFieldFlag(VMState* state, int table, const char* name, bool* value);
 ErrorCode FindSample(VMState* state, int i, Access access, SampleObject** sample);
 // The number the mixer knows a sample by.
 int MixerKey(const SampleObject& sample);
+// The InsertSample / FillMusicBuffer options table at argument i ("loop", "offset", "start",
+// "end", and "free" into *freeSource); defaults when the argument is missing or nil.
+audio::RenderOptions ReadRenderOptions(VMState* state, int i, bool* freeSource);
 
 }  // namespace tembrovia

@@ -1,7 +1,10 @@
 #include "lib/sound/sound_attributes.h"
 
+#include <algorithm>
+
 #include "common/error_state.h"
-#include "lib/display/attribute_constants.h"
+#include "lib/core/attribute_constants.h"
+#include "lib/sound/music_playback.h"
 #include "lib/sound/sound_arguments.h"
 
 namespace tembrovia {
@@ -25,13 +28,17 @@ int PushCount(VMState* state, const List& list) {
 
 int64_t Milliseconds(uint64_t frames, int rate) { return rate > 0 ? int64_t(frames * 1000 / uint64_t(rate)) : 0; }
 
-// The frame of its stream a music has reached: what was heard while it plays (the ring of a
-// real-time output holds frames decoded ahead), else the decoder's place.
-uint64_t StreamFrame(const SoundData& sound, const MusicObject& m) {
-  const AudioStream& s = *m.stream;
-  if (sound.playing != &m || !m.source) return s.current;
-  const uint64_t played = m.streaming ? m.startFrame + m.streaming->Consumed() : m.source->Position();
-  return s.frames ? played % s.frames : played;
+// The play position in milliseconds. While it plays: the frames heard since its stream's frame
+// 0 (the ring of a real-time output holds frames decoded ahead, and the output's buffer frames
+// mixed but not heard), never less than the last report of the same lap. Else the decoder's
+// place.
+int64_t MusicPositionMs(SoundData& sound, MusicObject& m) {
+  const uint64_t lap = m.stream ? m.stream->frames : 0;
+  const int rate = m.source ? m.source->Rate() : m.stream ? m.stream->rate : m.custom->Rate();
+  if (sound.playing != &m || !m.source) return Milliseconds(m.stream ? m.stream->current : 0, rate);
+  uint64_t played = m.startFrame + (m.streaming ? m.streaming->Consumed() : m.source->Position());
+  played -= std::min(played, sound.output.Mixer().Unheard(m.channel));
+  return m.reported.Report(played, lap, rate);
 }
 
 }  // namespace
@@ -72,22 +79,38 @@ int PushMusicAttribute(VMState* state, ObjectId id, int32_t attribute) {
   if (attribute == kAttrCount) return PushCount(state, sound.music);
   MusicObject* m = nullptr;
   if (ErrorCode error = sound.music.Find(id, Access::kRead, &m)) return error;
-  const bool module = m->module != nullptr;
+  if (m->module) {
+    switch (attribute) {
+      case kAttrType: return PushOne(state, kConstStereo16);
+      case kAttrDuration: return PushOne(state, -1);
+      case kAttrPitch: return PushOne(state, kModuleOutputRate);
+      case kAttrPosition: return PushOne(state, -1);
+      case kAttrFormat: PushStringView(state, m->formatName); return 1;
+      case kAttrBitrate: return PushOne(state, -1);
+      case kAttrCanSeek: return PushOne(state, 0);
+      default: return ERR_UNKNOWNATTR;
+    }
+  }
+  // A stream from a decoder, or a custom stream (no decoder: the script's layout and rate,
+  // an unknown length).
+  const int layout = m->stream ? m->stream->Layout() : m->customLayout;
+  const int rate = m->stream ? m->stream->rate : m->custom->Rate();
+  const uint64_t frames = m->stream ? m->stream->frames : 0;
   switch (attribute) {
-    case kAttrType: return PushOne(state, module ? kConstStereo16 : ConstantForLayout(m->stream->Layout()));
-    case kAttrDuration: return PushOne(state, module ? -1 : double(Milliseconds(m->stream->frames, m->stream->rate)));
-    case kAttrPitch: return PushOne(state, module ? kModuleOutputRate : m->stream->rate);
+    case kAttrType: return PushOne(state, ConstantForLayout(layout));
+    case kAttrDuration: return PushOne(state, double(Milliseconds(frames, rate)));
+    case kAttrPitch: return PushOne(state, rate);
     case kAttrPosition:
-      if (module) return PushOne(state, -1);
-      sound.output.Sync();
-      return PushOne(state, double(Milliseconds(StreamFrame(sound, *m), m->stream->rate)));
+      Playing(sound);
+      return PushOne(state, double(MusicPositionMs(sound, *m)));
     case kAttrFormat:
       PushStringView(state, m->formatName);
       return 1;
-    case kAttrBitrate:
-      if (module) return PushOne(state, -1);
-      return PushOne(state, double(int64_t(m->stream->BytesPerFrame()) * m->stream->rate / 1024 * 8));
-    case kAttrCanSeek: return PushOne(state, m->seekable && !module ? 1 : 0);
+    case kAttrBitrate: {
+      const int bytes = layout >= 0 ? BytesPerFrame(layout) : 0;
+      return PushOne(state, double(int64_t(bytes) * rate / 1024 * 8));
+    }
+    case kAttrCanSeek: return PushOne(state, m->seekable ? 1 : 0);
     default: return ERR_UNKNOWNATTR;
   }
 }

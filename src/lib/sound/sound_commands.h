@@ -25,6 +25,8 @@ int CmdStopSample(VMState* state);
 int CmdWaitSampleEnd(VMState* state);
 
 int CmdCloseMusic(VMState* state);
+int CmdCreateMusic(VMState* state);
+int CmdFillMusicBuffer(VMState* state);
 int CmdGetPatternPosition(VMState* state);
 int CmdGetSongPosition(VMState* state);
 int CmdIsMusic(VMState* state);

@@ -8,7 +8,9 @@
 
 #include "audio/mixer/channel_mixer.h"
 #include "audio/module/module_state.h"
+#include "audio/music/custom_stream.h"
 #include "audio/music/music_source.h"
+#include "audio/music/play_position.h"
 #include "audio/music/streaming_source.h"
 #include "audio/sample/audio_stream.h"
 #include "audio/sample/audio_format.h"
@@ -45,6 +47,15 @@ struct MusicObject : ObjectRecord {
   // when playing began (a pause goes back to what was heard, not what was decoded ahead).
   std::shared_ptr<audio::StreamingSource> streaming;
   uint64_t startFrame = 0;
+  // What #ATTRPOSITION last reported in this play: it never goes back within a lap.
+  audio::PlayPosition reported;
+  // A custom stream (CreateMusic): the blocks the script supplies, in this layout. Stopped
+  // (not paused), it asks for data afresh before it plays again.
+  std::shared_ptr<audio::CustomStream> custom;
+  int customLayout = 0;
+  bool customRestart = false;
+  uint64_t askedAt = 0;  // the frames played when "FillMusicBuffer" was last called
+  bool asked = false;
   // Stopping or freeing it while it plays or is paused clears the library's references.
   void Release(VMState* state) override;
 };
@@ -81,6 +92,8 @@ struct SoundData : LibraryData {
   ObjectList<MusicObject> music{kTypeMusic, ERR_FINDMUSIC};
   MusicObject* playing = nullptr;
   MusicObject* paused = nullptr;
+  // Set while a "FillMusicBuffer" callback runs.
+  bool inMusicCallback = false;
   // Declared last: the output stops before the samples it plays are freed.
   SoundOutput output;
 };

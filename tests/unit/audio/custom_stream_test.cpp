@@ -58,5 +58,31 @@ TEST(CustomStreamTest, TheEndBlockEndsAfterTheDataBeforeIt) {
   EXPECT_EQ(s.Position(), 0u);
 }
 
+// Below the low-water mark each pull wakes the script (which is to ask for more); at or above
+// it, and once the end mark is queued, nothing wakes it. The end block's frames count as
+// supplied.
+TEST(CustomStreamTest, LowWaterWakesUntilTheEndIsQueued) {
+  CustomStream s(8000, 1);
+  int wakes = 0;
+  s.SetLowWater(3, [&] { ++wakes; });
+  s.AppendFrames({1, 2, 3, 4, 5});
+  PullFrames(s, 1);  // 4 left
+  EXPECT_EQ(wakes, 0);
+  PullFrames(s, 2);  // 2 left
+  EXPECT_EQ(wakes, 1);
+  PullFrames(s, 4);  // empty: silence, and still low
+  EXPECT_EQ(wakes, 2);
+  s.AppendEnd(7);
+  EXPECT_TRUE(s.EndQueued());
+  EXPECT_EQ(s.Supplied(), 12u);
+  PullFrames(s, 1);
+  EXPECT_EQ(wakes, 2);
+  s.Reset();
+  EXPECT_FALSE(s.EndQueued());
+  s.SetLowWater(0, {});
+  PullFrames(s, 1);
+  EXPECT_EQ(wakes, 2);
+}
+
 }  // namespace
 }  // namespace tembrovia::audio
