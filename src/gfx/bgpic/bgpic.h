@@ -13,12 +13,20 @@ namespace tembrovia::gfx {
 
 enum BgPicKind : int32_t { kBgPicRaster = 0, kBgPicGenerated = 1 };
 
+// What the layer engine keeps with a BGPic (its stack of layers): owned by the BGPic and
+// freed with it.
+struct BGPicAttachment {
+  virtual ~BGPicAttachment() = default;
+};
+
 struct BGPic {
   Bitmap source;   // as loaded or made; kept for the BGPic's whole life
   Bitmap current;  // at the current size; empty while it is the source itself
   int32_t kind = kBgPicRaster;
   int32_t transparentColor = -1;
   FillDescription fill;  // generates a kGenerated picture again at any size
+  std::unique_ptr<BGPicAttachment> layers;  // made when the first layer is added
+  std::unique_ptr<BGPicAttachment> buttons;  // its button list, made with the first button
 
   const Bitmap& Current() const { return current.pixels ? current : source; }
   int32_t Width() const { return Current().Width(); }

@@ -285,6 +285,7 @@ int CmdDisplayBGPic(VMState* state) {
     error = system.ShowBgPic(*display, bgpic, object->number);
   }
   if (error) return error;
+  if (auto shown = Runtime(state).layer_hooks().bgpic_shown) shown(state);
   if (table) system.Move(*display, display->x, display->y);
   data.list.ReleasePending(state);  // a freed BGPic that was shown until now
   return 0;
@@ -303,6 +304,13 @@ int CmdDisplayBGPicPart(VMState* state) {
   if (sx < 0 || sy < 0) return ERR_NEGCOORDS;
   if (sx >= picture.Width() || sy >= picture.Height()) return ERR_COORDSRANGE;
   const int tags = IsTable(state, 8) ? 8 : 0;
+  if (auto show = Runtime(state).layer_hooks().show_object) {
+    constexpr int32_t kTypeBgPicPart = 13;
+    if (int r = show(state, kTypeBgPicPart, object, sx, sy, std::min(w, picture.Width() - sx),
+                     std::min(h, picture.Height() - sy), dx, dy, tags);
+        r >= 0)
+      return r;
+  }
   return DrawPicture(state, picture, sx, sy, std::min(w, picture.Width() - sx),
                      std::min(h, picture.Height() - sy), dx, dy, tags);
 }

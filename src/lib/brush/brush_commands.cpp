@@ -157,6 +157,9 @@ int CmdDisplayBrush(VMState* state) {
   if (ErrorCode e = FindBrush(state, ReadObjectId(state, 1), Access::kRead, &brush)) return e;
   const int32_t x = CheckInteger(state, 2), y = CheckInteger(state, 3);
   const gfx::Bitmap& b = brush->bitmap;
+  if (auto show = Runtime(state).layer_hooks().show_object) {
+    if (int r = show(state, kTypeBrush, brush, 0, 0, b.Width(), b.Height(), x, y, TableArg(state, 4)); r >= 0) return r;
+  }
   return DrawPicture(state, b, 0, 0, b.Width(), b.Height(), x, y, TableArg(state, 4));
 }
 
@@ -173,6 +176,10 @@ int CmdDisplayBrushPart(VMState* state) {
   if (sx < 0 || sy < 0) return ERR_NEGCOORDS;
   if (sx >= b.Width() || sy >= b.Height()) return ERR_COORDSRANGE;
   const int32_t cw = std::min(w, b.Width() - sx), ch = std::min(h, b.Height() - sy);
+  if (auto show = Runtime(state).layer_hooks().show_object) {
+    constexpr int32_t kTypeBrushPart = 12;
+    if (int r = show(state, kTypeBrushPart, brush, sx, sy, cw, ch, x, y, TableArg(state, 8)); r >= 0) return r;
+  }
   return DrawPicture(state, b, sx, sy, cw, ch, x, y, TableArg(state, 8));
 }
 

@@ -6,7 +6,6 @@
 namespace tembrovia {
 
 const LibraryTable kMoveObjectLibrary{"moveobject"};
-const LibraryTable kLayersLibrary{"layers"};
 const LibraryTable kAnimLibrary{"anim"};
 const LibraryTable kTransitionFxLibrary{"transitionfx"};
 const LibraryTable kSpriteLibrary{"sprite"};

@@ -21,6 +21,7 @@
 namespace tembrovia {
 
 class DataItems;
+class ObjectRecord;
 
 // Base of a library's per-state data (its object lists, defaults, current selections).
 struct LibraryData {
@@ -36,6 +37,14 @@ struct LayerHooks {
   // The number of the layer called name in the current BGPic (case-insensitive); false when
   // there is none.
   bool (*find_layer_by_name)(VMState* state, std::string_view name, int* number) = nullptr;
+  // DisplayBrush, DisplayBrushPart and DisplayBGPicPart with layers on: the object (type
+  // #BRUSH, #BRUSHPART or #BGPICPART) is shown as a layer instead of being drawn. Returns -1
+  // when the layers do not take it (the command draws as usual), else the command's result.
+  int (*show_object)(VMState* state, int32_t type, ObjectRecord* object, int32_t srcX,
+                     int32_t srcY, int32_t width, int32_t height, int32_t x, int32_t y,
+                     int tags) = nullptr;
+  // The current display has just shown a BGPic anew: its layers are drawn over it.
+  void (*bgpic_shown)(VMState* state) = nullptr;
 };
 
 class LibraryRuntime : public VMHost {

@@ -1,0 +1,252 @@
+#include "lib/layers/shape_layers.h"
+
+#include "common/numeric_conversion.h"
+#include "gfx/display/display_flags.h"
+#include "lib/core/arguments.h"
+#include "lib/core/option_fields.h"
+#include "lib/display/display_data.h"
+#include "lib/layers/layers_data.h"
+
+namespace tembrovia {
+namespace {
+
+using gfx::draw::ShapeRequest;
+
+void SetNumber(VMState* state, const char* key, double value) {
+  PushNumber(state, value);
+  SetField(state, -2, key);
+}
+
+}  // namespace
+
+bool ShapeContent::BorderHidesBody(uint32_t borderColor) const {
+  return request.style.formStyle == gfx::draw::kFormNormal &&
+         (request.color & 0xFFFFFF) == (borderColor & 0xFFFFFF);
+}
+
+bool LayersTakeDrawing(VMState* state) {
+  gfx::Display* display = CurrentDisplay(state);
+  return display && display->layersEnabled && !display->output.pixels &&
+         (display->output.kind == gfx::kOutputDisplay || display->output.kind == gfx::kOutputBgPic);
+}
+
+ErrorCode AddShapeLayer(VMState* state, const ShapeRequest& request,
+                        gfx::draw::RenderedShape& rendered, int tags) {
+  LayerContext ctx;
+  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
+  if (!rendered.picture.pixels) return ERR_NONE;
+  auto layer = std::make_unique<layers::Layer>();
+  layer->type = request.type;
+  layer->content = std::make_unique<ShapeContent>(request);
+  layer->width = rendered.picture.Width();
+  layer->height = rendered.picture.Height();
+  layer->contentImage = std::move(rendered.picture);
+  layer->x = rendered.x;
+  layer->y = rendered.y;
+  if (tags < 0) {
+    // The draw-tag table is the command's last argument when it is one (the shape commands
+    // take it last, after at least three other arguments).
+    const int top = GetTop(state);
+    tags = top > 3 && IsTable(state, top) ? top : 0;
+  }
+  int32_t position = -1;
+  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position)) return e;
+  // The shape's own transform and anchor are in its picture already.
+  layer->transform = {};
+  layer->anchorX = layer->anchorY = 0;
+  return AddLayer(state, ctx, std::move(layer), position);
+}
+
+ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color) {
+  LayerContext ctx;
+  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
+  auto layer = std::make_unique<layers::Layer>();
+  layer->type = layers::kLayerPlot;
+  ShapeRequest request;
+  request.type = gfx::draw::kShapePlot;
+  request.x = x;
+  request.y = y;
+  request.color = color;
+  layer->content = std::make_unique<ShapeContent>(request);
+  if (ErrorCode e = RenderShapeLayer(*layer)) return e;
+  layer->x = x;
+  layer->y = y;
+  return AddLayer(state, ctx, std::move(layer), -1);
+}
+
+ErrorCode RenderShapeLayer(layers::Layer& layer) {
+  auto* shape = dynamic_cast<ShapeContent*>(layer.content.get());
+  if (!shape) return ERR_WRONGUSAGE;
+  gfx::Bitmap picture;
+  if (shape->request.type == gfx::draw::kShapePlot) {
+    const uint32_t color = shape->request.color;
+    if (ErrorCode e = gfx::CreatePixelBuffer(1, 1, picture.pixels)) return e;
+    picture.pixels->At(0, 0) = color & 0xFFFFFF;
+    if (color >> 24) {
+      if (ErrorCode e = gfx::CreateAlphaPlane(1, 1, true, picture.alpha)) return e;
+      picture.alpha->Row(0)[0] = static_cast<uint8_t>(gfx::draw::ColorOpacity(color));
+    }
+  } else {
+    gfx::draw::RenderedShape rendered;
+    if (ErrorCode e = gfx::draw::RenderShape(shape->request, {}, rendered)) return e;
+    if (!rendered.picture.pixels) return ERR_WRONGUSAGE;
+    picture = std::move(rendered.picture);
+  }
+  layer.width = picture.Width();
+  layer.height = picture.Height();
+  layer.contentImage = std::move(picture);
+  layer.DropTransformed();
+  return ERR_NONE;
+}
+
+ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* changed) {
+  ShapeRequest& r = content.request;
+  bool any = false;
+  double number = 0;
+  if (OptFieldNumber(state, table, "color", &number)) {
+    r.color = TruncToLow32(number);
+    any = true;
+  }
+  int32_t value = 0;
+  auto size = [&](const char* key, int32_t* field, int32_t scale, int32_t add) -> ErrorCode {
+    if (!OptFieldInteger(state, table, key, &value)) return ERR_NONE;
+    if (value < 1 || value > (1 << 24)) return ERR_WRONGUSAGE;
+    *field = value * scale + add;
+    any = true;
+    return ERR_NONE;
+  };
+  switch (r.type) {
+    case gfx::draw::kShapeBox:
+      if (ErrorCode e = size("sizex", &r.width, 1, 0)) return e;
+      if (ErrorCode e = size("sizey", &r.height, 1, 0)) return e;
+      if (OptFieldInteger(state, table, "roundlevel", &value)) {
+        r.corners = {value, value, value, value};
+        any = true;
+      }
+      {
+        const char* keys[4] = {"cornera", "cornerb", "cornerc", "cornerd"};
+        for (int i = 0; i < 4; ++i) any |= OptFieldInteger(state, table, keys[i], &r.corners[i]);
+      }
+      break;
+    case gfx::draw::kShapeCircle:
+      if (OptFieldInteger(state, table, "radius", &value)) {
+        if (value < 1 || value > (1 << 24)) return ERR_WRONGUSAGE;
+        r.width = r.height = 2 * value + 1;
+        any = true;
+      }
+      break;
+    case gfx::draw::kShapeEllipse:
+    case gfx::draw::kShapeArc:
+      if (ErrorCode e = size("radiusa", &r.width, 2, 1)) return e;
+      if (ErrorCode e = size("radiusb", &r.height, 2, 1)) return e;
+      if (r.type == gfx::draw::kShapeArc) {
+        any |= OptFieldInteger(state, table, "startangle", &r.startAngle);
+        any |= OptFieldInteger(state, table, "endangle", &r.endAngle);
+        if (OptFieldNumber(state, table, "clockwise", &number)) {
+          r.clockwise = number != 0;
+          any = true;
+        }
+      }
+      break;
+    case gfx::draw::kShapeLine:
+      any |= OptFieldInteger(state, table, "x1", &r.x);
+      any |= OptFieldInteger(state, table, "y1", &r.y);
+      any |= OptFieldInteger(state, table, "x2", &r.lineEnd.x);
+      any |= OptFieldInteger(state, table, "y2", &r.lineEnd.y);
+      if (OptFieldInteger(state, table, "thickness", &value)) {
+        if (value < 1) return ERR_WRONGUSAGE;
+        r.thickness = value;
+        any = true;
+      }
+      break;
+    case gfx::draw::kShapePolygon:
+      GetField(state, table, "vertices");
+      if (IsTable(state, -1)) {
+        std::vector<double> vertices;
+        for (int i = 0;; ++i) {
+          RawGetI(state, -1, i);
+          if (IsNil(state, -1)) {
+            Pop(state, 1);
+            break;
+          }
+          if (Type(state, -1) != TagNumber) {
+            Pop(state, 2);
+            return ERR_NUMTABLEARG;
+          }
+          vertices.push_back(ToNumber(state, -1));
+          Pop(state, 1);
+        }
+        const size_t count = vertices.size() / 2;
+        if (vertices.size() % 2 || count < 2 || count > gfx::draw::kMaxPolygonVertices) {
+          Pop(state, 1);
+          return ERR_WRONGUSAGE;
+        }
+        r.vertices = std::move(vertices);
+        any = true;
+      }
+      Pop(state, 1);
+      break;
+    default:
+      break;
+  }
+  if (OptFieldInteger(state, table, "fillstyle", &value)) {
+    r.style.fillStyle = gfx::draw::NormalizeFillStyle(value);
+    any = true;
+  }
+  if (OptFieldInteger(state, table, "formstyle", &value)) {
+    r.style.formStyle = value;
+    any = true;
+  }
+  *changed = any;
+  return ERR_NONE;
+}
+
+void WriteShapeKeys(VMState* state, const ShapeContent& content) {
+  const ShapeRequest& r = content.request;
+  SetNumber(state, "color", r.color);
+  switch (r.type) {
+    case gfx::draw::kShapeBox:
+      SetNumber(state, "sizex", r.width);
+      SetNumber(state, "sizey", r.height);
+      SetNumber(state, "cornera", r.corners[0]);
+      SetNumber(state, "cornerb", r.corners[1]);
+      SetNumber(state, "cornerc", r.corners[2]);
+      SetNumber(state, "cornerd", r.corners[3]);
+      break;
+    case gfx::draw::kShapeCircle:
+      SetNumber(state, "radius", (r.width - 1) / 2);
+      break;
+    case gfx::draw::kShapeEllipse:
+    case gfx::draw::kShapeArc:
+      SetNumber(state, "radiusa", (r.width - 1) / 2);
+      SetNumber(state, "radiusb", (r.height - 1) / 2);
+      if (r.type == gfx::draw::kShapeArc) {
+        SetNumber(state, "startangle", r.startAngle);
+        SetNumber(state, "endangle", r.endAngle);
+        SetNumber(state, "clockwise", r.clockwise ? 1 : 0);
+      }
+      break;
+    case gfx::draw::kShapeLine:
+      SetNumber(state, "x1", r.x);
+      SetNumber(state, "y1", r.y);
+      SetNumber(state, "x2", r.lineEnd.x);
+      SetNumber(state, "y2", r.lineEnd.y);
+      SetNumber(state, "thickness", r.thickness);
+      break;
+    case gfx::draw::kShapePolygon:
+      NewTable(state);
+      for (size_t i = 0; i < r.vertices.size(); ++i) {
+        PushNumber(state, r.vertices[i]);
+        RawSetI(state, -2, static_cast<int>(i));
+      }
+      SetField(state, -2, "vertices");
+      SetNumber(state, "numvertices", static_cast<double>(r.vertices.size() / 2));
+      break;
+    default:
+      break;
+  }
+  SetNumber(state, "fillstyle", r.style.fillStyle);
+  SetNumber(state, "formstyle", r.style.formStyle);
+}
+
+}  // namespace tembrovia

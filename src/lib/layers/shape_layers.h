@@ -1,0 +1,46 @@
+// Drawing primitives as layers: with layers on, Box, Circle, Ellipse, Arc, Polygon, Line and
+// Plot make a layer that holds the shape's parameters and its rendered picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/error_codes.h"
+#include "gfx/draw/render_shape.h"
+#include "layers/layer.h"
+#include "vm/api.h"
+
+namespace tembrovia {
+
+// The parameters of a shape layer, rendered again when a style key changes them.
+class ShapeContent : public layers::LayerContent {
+ public:
+  explicit ShapeContent(gfx::draw::ShapeRequest request) : request(std::move(request)) {}
+  std::unique_ptr<layers::LayerContent> Clone() const override {
+    return std::make_unique<ShapeContent>(request);
+  }
+  bool BorderHidesBody(uint32_t borderColor) const override;
+  gfx::draw::ShapeRequest request;
+};
+
+// Whether the current output takes drawing as layers (layers on, output the display or the
+// BGPic selected for layer work).
+bool LayersTakeDrawing(VMState* state);
+
+// The shape (rendered at its place) becomes a layer; `tags`: the draw-tag table's index, 0
+// for none, -1 for the command's last argument when it is a table.
+ErrorCode AddShapeLayer(VMState* state, const gfx::draw::ShapeRequest& request,
+                        gfx::draw::RenderedShape& rendered, int tags);
+
+// A pixel of colour 0xTTRRGGBB at x, y becomes a #PLOT layer.
+ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color);
+
+// Renders a shape layer's picture again from its parameters (the layer keeps its corner).
+ErrorCode RenderShapeLayer(layers::Layer& layer);
+
+// Reads the shape keys of a style table into the content; *changed when any was given.
+ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* changed);
+// Writes them into the table on top of the stack.
+void WriteShapeKeys(VMState* state, const ShapeContent& content);
+
+}  // namespace tembrovia
