@@ -73,58 +73,74 @@ void PaddedRow(const uint8_t* src, int32_t w, int32_t pad, double* out) {
   for (int32_t i = 0; i < pad; ++i) out[pad + w + i] = src[w - 1];
 }
 
-// acc[x] += k[t] * in_t[x] for the taps t in order, x < n: the sum of each element keeps its
-// order, so results equal one tap at a time. Kept apart so the compiler vectorises it, with a
-// wider version for processors that have AVX2 (separate multiply and add: the same results).
-__attribute__((target_clones("avx2", "default"))) void MultiplyAdd4(
-    double* __restrict acc, const double* __restrict in0, const double* __restrict in1,
-    const double* __restrict in2, const double* __restrict in3, const double* k, int32_t n) {
-  const double k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
-  for (int32_t x = 0; x < n; ++x)
-    acc[x] = (((acc[x] + k0 * in0[x]) + k1 * in1[x]) + k2 * in2[x]) + k3 * in3[x];
-}
+// out[x] = byte(sum over t of k[t] * in[t][x]), the taps added in order from 0 for every
+// element, as the definition has it. The sums of a block of 16 outputs stay in registers while
+// every tap is added (one broadcast kernel value per tap and block), so each element costs one
+// load, one multiply and one add per tap; a wider version runs where the processor has AVX2
+// (separate multiply and add, no fused contraction: the same results).
+using Vec4 = double __attribute__((vector_size(32)));
+// Four doubles read from any address.
+using Vec4Unaligned = double __attribute__((vector_size(32), aligned(8), may_alias));
 
-__attribute__((target_clones("avx2", "default"))) void MultiplyAdd(
-    double* __restrict acc, const double* __restrict in, double k, int32_t n) {
-  for (int32_t x = 0; x < n; ++x) acc[x] += k * in[x];
-}
-
-// Runs the taps over rows[t] (t < taps), four at a time where it can.
-template <typename RowOf>
-void AccumulateTaps(double* acc, const double* k, int32_t taps, RowOf rowOf, int32_t n) {
-  int32_t t = 0;
-  for (; t + 4 <= taps; t += 4)
-    MultiplyAdd4(acc, rowOf(t), rowOf(t + 1), rowOf(t + 2), rowOf(t + 3), k + t, n);
-  for (; t < taps; ++t) MultiplyAdd(acc, rowOf(t), k[t], n);
+__attribute__((target_clones("avx2", "default"))) void DotRows(const double* k, int32_t taps,
+                                                               const double* const* in, int32_t w,
+                                                               uint8_t* out) {
+  constexpr int32_t kBlock = 16;
+  int32_t x = 0;
+  for (; x + kBlock <= w; x += kBlock) {
+    Vec4 a0{}, a1{}, a2{}, a3{};
+    for (int32_t t = 0; t < taps; ++t) {
+      const double kt = k[t];
+      const double* src = in[t] + x;
+      a0 += kt * *reinterpret_cast<const Vec4Unaligned*>(src);
+      a1 += kt * *reinterpret_cast<const Vec4Unaligned*>(src + 4);
+      a2 += kt * *reinterpret_cast<const Vec4Unaligned*>(src + 8);
+      a3 += kt * *reinterpret_cast<const Vec4Unaligned*>(src + 12);
+    }
+    double acc[kBlock];
+    __builtin_memcpy(acc, &a0, sizeof a0);
+    __builtin_memcpy(acc + 4, &a1, sizeof a1);
+    __builtin_memcpy(acc + 8, &a2, sizeof a2);
+    __builtin_memcpy(acc + 12, &a3, sizeof a3);
+    for (int32_t j = 0; j < kBlock; ++j) out[x + j] = ToByte(acc[j]);
+  }
+  for (; x < w; ++x) {
+    double acc = 0;
+    for (int32_t t = 0; t < taps; ++t) acc += k[t] * in[t][x];
+    out[x] = ToByte(acc);
+  }
 }
 
 // The two separable passes on one plane: rows, then the columns of the rows' result.
 void BlurPlane(Plane& p, const std::vector<double>& k) {
   const int32_t n = static_cast<int32_t>(k.size()), half = n / 2, w = p.width, h = p.height;
-  std::vector<double> padded(static_cast<size_t>(w) + 2 * half), acc(static_cast<size_t>(w));
+  std::vector<double> padded(static_cast<size_t>(w) + 2 * half);
+  std::vector<const double*> in(static_cast<size_t>(n));
+  for (int32_t t = 0; t < n; ++t) in[t] = padded.data() + t;
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* row = p.Row(y);
     PaddedRow(row, w, half, padded.data());
-    std::fill(acc.begin(), acc.end(), 0.0);
-    AccumulateTaps(acc.data(), k.data(), n, [&](int32_t i) { return padded.data() + i; }, w);
-    for (int32_t x = 0; x < w; ++x) row[x] = ToByte(acc[x]);
+    DotRows(k.data(), n, in.data(), w, row);
   }
-  // Columns: a window of source rows as doubles, accumulated across each output row.
-  std::vector<double> window(static_cast<size_t>(w) * n);
-  auto load = [&](int32_t slot, int32_t sy) {
-    const uint8_t* src = p.Row(std::clamp(sy, 0, h - 1));
-    double* dst = window.data() + static_cast<size_t>(slot) * w;
-    for (int32_t x = 0; x < w; ++x) dst[x] = src[x];
-  };
+  // Columns, in strips narrow enough that a window of n source rows of the strip, as doubles,
+  // stays in the first-level cache while every output row of the strip reads it.
+  constexpr int32_t kStrip = 128;
+  std::vector<double> window(static_cast<size_t>(kStrip) * n);
   Plane out{w, h, std::vector<uint8_t>(p.bytes.size())};
-  for (int32_t i = 0; i < n; ++i) load(i, i - half);
-  for (int32_t y = 0; y < h; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0);
-    AccumulateTaps(acc.data(), k.data(), n,
-                   [&](int32_t i) { return window.data() + static_cast<size_t>((y + i) % n) * w; }, w);
-    uint8_t* dst = out.Row(y);
-    for (int32_t x = 0; x < w; ++x) dst[x] = ToByte(acc[x]);
-    load(y % n, y + n - half);  // the slot of the row that leaves the window
+  for (int32_t x0 = 0; x0 < w; x0 += kStrip) {
+    const int32_t sw = std::min(kStrip, w - x0);
+    auto load = [&](int32_t slot, int32_t sy) {
+      const uint8_t* src = p.Row(std::clamp(sy, 0, h - 1)) + x0;
+      double* dst = window.data() + static_cast<size_t>(slot) * kStrip;
+      for (int32_t x = 0; x < sw; ++x) dst[x] = src[x];
+    };
+    for (int32_t i = 0; i < n; ++i) load(i, i - half);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t t = 0; t < n; ++t)
+        in[t] = window.data() + static_cast<size_t>((y + t) % n) * kStrip;
+      DotRows(k.data(), n, in.data(), sw, out.Row(y) + x0);
+      load(y % n, y + n - half);  // the slot of the row that leaves the window
+    }
   }
   p.bytes.swap(out.bytes);
 }
@@ -132,18 +148,16 @@ void BlurPlane(Plane& p, const std::vector<double>& k) {
 void ConvolvePlane(Plane& p, const std::vector<double>& k, int32_t n) {
   const int32_t half = n / 2, w = p.width, h = p.height;
   const int32_t pw = w + 2 * half;
-  std::vector<double> rows(static_cast<size_t>(pw) * h), acc(static_cast<size_t>(w));
+  std::vector<double> rows(static_cast<size_t>(pw) * h);
+  std::vector<const double*> in(static_cast<size_t>(n) * n);
   for (int32_t y = 0; y < h; ++y) PaddedRow(p.Row(y), w, half, rows.data() + static_cast<size_t>(y) * pw);
   Plane out{w, h, std::vector<uint8_t>(p.bytes.size())};
   for (int32_t y = 0; y < h; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0);
     for (int32_t v = 0; v < n; ++v) {
       const double* src = rows.data() + static_cast<size_t>(std::clamp(y + v - half, 0, h - 1)) * pw;
-      AccumulateTaps(acc.data(), k.data() + static_cast<size_t>(v) * n, n,
-                     [&](int32_t u) { return src + u; }, w);
+      for (int32_t u = 0; u < n; ++u) in[static_cast<size_t>(v) * n + u] = src + u;
     }
-    uint8_t* dst = out.Row(y);
-    for (int32_t x = 0; x < w; ++x) dst[x] = ToByte(acc[x]);
+    DotRows(k.data(), n * n, in.data(), w, out.Row(y));
   }
   p.bytes.swap(out.bytes);
 }

@@ -113,8 +113,10 @@ ErrorCode WaterRipple(Bitmap& b, const RippleParams& p) {
   if (!b.pixels) return ERR_LOCKBMAP;
   const int32_t w = b.Width(), h = b.Height();
   const double lambda = std::max(p.wavelength, 1);
-  const int32_t cx = static_cast<int32_t>(w * std::clamp(p.centerX, 0.0, 1.0));
-  const int32_t cy = static_cast<int32_t>(h * std::clamp(p.centerY, 0.0, 1.0));
+  // Fractions kept within 0..1 (NaN as 0) before they become pixel positions.
+  auto fraction = [](double f) { return !(f > 0) ? 0.0 : f > 1 ? 1.0 : f; };
+  const int32_t cx = static_cast<int32_t>(w * fraction(p.centerX));
+  const int32_t cy = static_cast<int32_t>(h * fraction(p.centerY));
   const int32_t radius = std::max(cx, cy);
   if (radius == 0 || p.amplitude == 0) return ERR_NONE;  // no centre distance to fade over
   Snapshot s;

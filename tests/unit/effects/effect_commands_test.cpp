@@ -196,6 +196,7 @@ TEST_F(EffectCommandsTest, SwirlClampsAndRippleMoves) {
   Ok("WaterRippleBrush", {3, 4, 2, 1});
   EXPECT_NE(Pixels(3), before);
   Ok("WaterRippleBrush", {3, 4, 2, 1, 0, 0});  // no radius to fade over: left alone
+  Ok("WaterRippleBrush", {3, 4, 2, 1, std::nan(""), 2.5});  // fractions kept within 0..1
 }
 
 TEST_F(EffectCommandsTest, ShadowAndBorderBrushes) {

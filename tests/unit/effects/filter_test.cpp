@@ -66,6 +66,22 @@ TEST(FilterBitmap, BlurIsTheExactTwoPassGaussian) {
   EXPECT_EQ(alpha->Row(0)[4], Clamp(Clamp(255 * k[3]) * k[5]));
 }
 
+TEST(FilterBitmap, WideBlurIsExactInEveryBlockAndStrip) {
+  // Wider than the blocks of sixteen and the column strips of 128, with a ragged end, and a
+  // kernel from a radius (width 2 * 4 + 1, sigma 1.5).
+  const int32_t w = 277, h = 13;
+  auto px = RandomPicture(w, h, 11);
+  auto copy = RandomPicture(w, h, 11);
+  ASSERT_EQ(FilterBitmap(FilterKind::kBlur, px.get(), nullptr, w, h, 3.5, 1.5), ERR_NONE);
+  const std::vector<double> k = ReferenceGaussian(9, 1.5);
+  for (int32_t c = 0; c < 3; ++c) {
+    const std::vector<uint8_t> expected = ReferenceBlur(*copy, c, k);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        ASSERT_EQ(Channel(px->At(x, y), c), expected[y * w + x]) << c << " " << x << "," << y;
+  }
+}
+
 TEST(FilterBitmap, BlurWithRadiusAndVanishingSigmaChangesNothing) {
   auto px = RandomPicture(5, 5, 2);
   auto copy = RandomPicture(5, 5, 2);
@@ -82,9 +98,10 @@ TEST(FilterBitmap, EdgeOfAFlatPictureIsBlack) {
 }
 
 TEST(FilterBitmap, SquareKernelsConvolveExactly) {
+  for (const int32_t w : {8, 53})
   for (FilterKind kind : {FilterKind::kEmboss, FilterKind::kSharpen, FilterKind::kEdge}) {
-    auto px = RandomPicture(8, 8, 3);
-    auto copy = RandomPicture(8, 8, 3);
+    auto px = RandomPicture(w, 8, 3);
+    auto copy = RandomPicture(w, 8, 3);
     const int32_t n = kind == FilterKind::kEdge ? 3 : 7;
     // The kernel from its definition, sigma 1.
     std::vector<double> k(n * n);
@@ -104,15 +121,15 @@ TEST(FilterBitmap, SquareKernelsConvolveExactly) {
     for (double v : k) sum += v;
     if (std::fabs(sum) > 1e-10)
       for (double& v : k) v /= sum;
-    ASSERT_EQ(FilterBitmap(kind, px.get(), nullptr, 8, 8, 0, 1), ERR_NONE);
+    ASSERT_EQ(FilterBitmap(kind, px.get(), nullptr, w, 8, 0, 1), ERR_NONE);
     for (int32_t y = 0; y < 8; ++y)
-      for (int32_t x = 0; x < 8; ++x)
+      for (int32_t x = 0; x < w; ++x)
         for (int32_t c = 0; c < 3; ++c) {
           double s = 0;
           for (int32_t v = 0; v < n; ++v)
             for (int32_t u = 0; u < n; ++u)
               s += k[v * n + u] *
-                   Channel(copy->At(std::clamp(x + u - j, 0, 7), std::clamp(y + v - j, 0, 7)), c);
+                   Channel(copy->At(std::clamp(x + u - j, 0, w - 1), std::clamp(y + v - j, 0, 7)), c);
           ASSERT_EQ(Channel(px->At(x, y), c), Clamp(s)) << int(kind) << " " << x << "," << y;
         }
   }
