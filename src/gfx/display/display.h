@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "gfx/bgpic/bgpic.h"
+#include "gfx/bitmap/clip_region.h"
 #include "gfx/bitmap/pixel_buffer.h"
 #include "gfx/display/dirty_list.h"
 #include "gfx/display/display_flags.h"
 #include "gfx/display/position.h"
 #include "gfx/display/scale_geometry.h"
+#include "platform/pointer_cursors.h"
 #include "platform/window_system.h"
 
 namespace tembrovia::gfx {
@@ -50,6 +52,9 @@ struct OutputDevice {
   MaskPlane* mask = nullptr;
   AlphaPlane* alpha = nullptr;
   int32_t alphaMode = 0;  // how a source alpha combines into `alpha` (BltAlphaPlane modes)
+  // The clip region made active while this object is the output; it ends with the output,
+  // and with the region when the script frees it.
+  std::weak_ptr<const ClipRegion> clip;
 };
 
 struct DoubleBuffer {
@@ -107,6 +112,16 @@ struct Display {
   int32_t videosAttached = 0;  // kept by the video library
   int32_t asyncDrawUsers = 0;  // kept by asynchronous drawing
   int32_t satellites = 0;
+  // The clip region active while the display's picture is the output (also while double
+  // buffering); freeing the region ends it.
+  std::weak_ptr<const ClipRegion> clip;
+  // The pointer image shown over the window: its script identity (number -1 and no handle:
+  // the system arrow), the platform cursor, and the hold that keeps the image while shown.
+  int32_t pointerNumber = -1;
+  const void* pointerHandle = nullptr;
+  CursorHandle pointerCursor = kNoCursor;
+  std::shared_ptr<void> pointerHold;
+  bool pointerHidden = false;  // HidePointer
 
   // The window part, shared with the window thread.
   WindowHandle window = kNoWindow;
@@ -129,6 +144,10 @@ struct Display {
   }
   // The buffer drawing goes to when the output is the display.
   PixelBuffer* Picture() { return doubleBuffer ? doubleBuffer->back.get() : back.get(); }
+  // The clip region of the current output, null when none is active.
+  std::shared_ptr<const ClipRegion> ActiveClip() const {
+    return output.pixels ? output.clip.lock() : clip.lock();
+  }
 };
 
 }  // namespace tembrovia::gfx

@@ -19,6 +19,7 @@
 
 #include "common/error_codes.h"
 #include "gfx/bgpic/bgpic.h"
+#include "gfx/bitmap/clip_region.h"
 #include "gfx/bitmap/pixel_buffer.h"
 #include "gfx/display/backfill_picture.h"
 #include "gfx/display/display.h"
@@ -44,13 +45,6 @@ struct BlitSource {
   const AlphaPlane* alpha = nullptr;
 };
 
-// An active clip region: drawing stays inside rect; a shape mask (display coordinates of the
-// region's rectangle) further limits it through the clip hook.
-struct ClipRegion {
-  PixelRect rect;
-  const MaskPlane* shape = nullptr;
-};
-
 enum SafeBltFlag : uint32_t {
   kBltIgnoreClip = 0x1,  // draw against the destination's bounds even with a clip region
 };
@@ -73,6 +67,8 @@ struct DisplayHooks {
   std::function<bool(Display&)> spritesShown;
   // The frame limiter that Flip runs with its sync flag (VWait).
   std::function<void(Display&)> frameLimiter;
+  // A display's window was made (VWait's limit goes back to the screen's refresh rate).
+  std::function<void(Display&)> windowOpened;
   // Texture tiles of fills: the pixels of a brush id, null when there is none.
   std::function<const PixelBuffer*(int32_t brushId)> findBrushPixels;
   // The BGPic of a script id (the "bgpic" key of displays), null when there is none.
@@ -144,7 +140,8 @@ class DisplaySystem : public WindowEventSink {
   PixelRect WindowPlacement(const Display& display);
 
   // --- Drawing ---
-  // The single path from drawing to the display: see safe_blt.cpp.
+  // The single path from drawing to the display: see safe_blt.cpp. Without `clip` the
+  // output's active clip region applies (none for an explicit destination).
   void SafeBlt(Display* display, const BlitSource& src, int32_t srcX, int32_t srcY,
                PixelBuffer* dst, int32_t dstX, int32_t dstY, int32_t width, int32_t height,
                uint32_t flags = 0, const ClipRegion* clip = nullptr);
@@ -193,6 +190,9 @@ class DisplaySystem : public WindowEventSink {
 
   WindowSystem& windows_;
   DisplayHooks hooks_;
+  // The source planes limited to a clip region's shape, kept for the next blit of that size.
+  std::unique_ptr<MaskPlane> clipMask_;
+  std::unique_ptr<AlphaPlane> clipAlpha_;
   mutable std::mutex listLock_;
   std::vector<Display*> list_;
   Display* current_ = nullptr;

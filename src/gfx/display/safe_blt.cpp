@@ -35,6 +35,45 @@ void UpdateOutputTransparency(const BlitSource& src, const CopyRect& r, MaskPlan
   }
 }
 
+// The source's planes over the rectangle, with every pixel outside the region's shape made
+// transparent: a mask is ANDed with the shape, an alpha plane cleared outside it, and a source
+// without planes gets the shape as its mask. The scratch planes have the source's size.
+BlitSource LimitToShape(const BlitSource& src, const CopyRect& r, const ClipRegion& clip,
+                        std::unique_ptr<MaskPlane>& maskScratch,
+                        std::unique_ptr<AlphaPlane>& alphaScratch) {
+  const int32_t w = src.pixels->width, h = src.pixels->height;
+  BlitSource out{src.pixels, nullptr, nullptr};
+  if (src.alpha) {
+    if (!alphaScratch || alphaScratch->width != w || alphaScratch->height != h) {
+      alphaScratch.reset();
+      if (CreateAlphaPlane(w, h, false, alphaScratch)) return {};
+    }
+    for (int32_t row = 0; row < r.height; ++row) {
+      const uint8_t* in = src.alpha->Row(r.srcY + row);
+      uint8_t* to = alphaScratch->Row(r.srcY + row);
+      for (int32_t col = 0; col < r.width; ++col) {
+        const bool on = clip.Allows(r.dstX + col, r.dstY + row);
+        to[r.srcX + col] = on ? in[r.srcX + col] : 0;
+      }
+    }
+    out.alpha = alphaScratch.get();
+    return out;
+  }
+  if (!maskScratch || maskScratch->width != w || maskScratch->height != h) {
+    maskScratch.reset();
+    if (CreateMaskPlane(w, h, false, maskScratch)) return {};
+  }
+  for (int32_t row = 0; row < r.height; ++row) {
+    for (int32_t col = 0; col < r.width; ++col) {
+      const int32_t sx = r.srcX + col, sy = r.srcY + row;
+      const bool on = clip.Allows(r.dstX + col, r.dstY + row) && (!src.mask || src.mask->Get(sx, sy));
+      maskScratch->Set(sx, sy, on);
+    }
+  }
+  out.mask = maskScratch.get();
+  return out;
+}
+
 }  // namespace
 
 void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t srcX, int32_t srcY,
@@ -51,6 +90,12 @@ void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t src
   if (!target) return;
 
   ClipBounds bounds = ClipBounds::Of(target->width, target->height);
+  // The output's own region; held here so that it outlives the blit.
+  std::shared_ptr<const ClipRegion> active;
+  if (!clip && !explicitDst && !(flags & kBltIgnoreClip)) {
+    active = display->ActiveClip();
+    clip = active.get();
+  }
   const bool useClip = clip && !(flags & kBltIgnoreClip);
   if (useClip) {
     const PixelRect inside = Intersect(clip->rect, {0, 0, target->width, target->height});
@@ -70,7 +115,16 @@ void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t src
   const bool shaped = useClip && clip->shape && hooks_.drawThroughShape &&
                       hooks_.drawThroughShape(*display, src, r.srcX, r.srcY, *target, r.dstX,
                                               r.dstY, r.width, r.height, *clip);
+  BlitSource limited = src;
+  if (useClip && clip->shape && !shaped) {
+    limited = LimitToShape(src, r, *clip, clipMask_, clipAlpha_);
+    if (!limited.pixels) {
+      if (spritesAround) hooks_.showSprites(*display, changed);
+      return;  // no memory for the scratch plane: nothing is drawn
+    }
+  }
   if (!shaped) {
+    const BlitSource& src = limited;
     AlphaPlane* outputAlpha = explicitDst ? nullptr : display->output.alpha;
     if (src.mask) {
       BltMask(*src.pixels, r.srcX, r.srcY, target, r.dstX, r.dstY, r.width, r.height, *src.mask);
@@ -88,7 +142,7 @@ void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t src
   if (!toDisplay && !explicitDst) {
     const MaskMode mode = static_cast<MaskMode>(maskMode);
     const int32_t intensity = alphaIntensity < 0 ? 255 : alphaIntensity;
-    UpdateOutputTransparency(src, r, display->output.mask, display->output.alpha,
+    UpdateOutputTransparency(limited, r, display->output.mask, display->output.alpha,
                              display->output.alphaMode, mode, intensity);
   }
   if (spritesAround) hooks_.showSprites(*display, changed);

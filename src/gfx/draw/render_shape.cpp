@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/bgpic/fill.h"
+#include "gfx/bitmap/scale.h"
 #include "gfx/draw/coverage.h"
 #include "gfx/draw/paint.h"
 
@@ -155,7 +156,21 @@ ErrorCode FillPicture(const ShapeRequest& r, const Layout& l, std::unique_ptr<Pi
                                    r.style.gradient))
       return e;
   } else {
-    TileTexture(*out, *r.texture, r.style.textureX, r.style.textureY);
+    // A transform scales the texture by |m0| and |m3| before it is tiled.
+    const Matrix2& m = r.transform.matrix;
+    const double tw = std::round(std::fabs(m.m0) * r.texture->width);
+    const double th = std::round(std::fabs(m.m3) * r.texture->height);
+    if (!r.transform.IsIdentity() && (tw != r.texture->width || th != r.texture->height)) {
+      const int32_t sw = static_cast<int32_t>(std::clamp(tw, 1.0, 16384.0));
+      const int32_t sh = static_cast<int32_t>(std::clamp(th, 1.0, 16384.0));
+      Bitmap scaled;
+      const ScaleSource src{r.texture, nullptr, nullptr, 0, 0, r.texture->width,
+                            r.texture->height};
+      if (ErrorCode e = ScaleBitmap(src, sw, sh, r.smoothTexture, scaled)) return e;
+      TileTexture(*out, *scaled.pixels, r.style.textureX, r.style.textureY);
+    } else {
+      TileTexture(*out, *r.texture, r.style.textureX, r.style.textureY);
+    }
   }
   source.picture = out.get();
   source.originX = l.ox;

@@ -31,6 +31,7 @@ struct ShapeRequest {
   DrawStyle style;
   ShapeTransform transform;
   const PixelBuffer* texture = nullptr;  // the texture brush's picture for #FILLTEXTURE
+  bool smoothTexture = false;            // bilinear when the transform scales the texture
 };
 
 // Resolves a coordinate (which may be a position constant) against an object size; vertical

@@ -7,74 +7,27 @@
 #include "gfx/brush/brush_shape.h"
 #include "gfx/display/position.h"
 #include "lib/core/arguments.h"
-#include "lib/core/option_fields.h"
+#include "lib/core/draw_tags.h"
 #include "lib/display/display_data.h"
 
 namespace tembrovia {
-namespace {
-
-// The transform block of the draw tags. The style block ("hidden", "transparency", "tint",
-// "tintcolor", "insertpos", "shadow...", "border...", "filters", "name") belongs to layers
-// and effects and is accepted without effect here.
-struct TransformTags {
-  gfx::Matrix2 matrix;
-  bool transformed = false;
-  bool smooth = false;
-};
-
-ErrorCode ReadTransformTags(VMState* state, int table, TransformTags& t) {
-  if (table == 0) return ERR_NONE;
-  double sx = 1, sy = 1, angle = 0, number = 0;
-  bool any = false;
-  if (OptFieldNumber(state, table, "scalex", &sx)) any = true;
-  if (OptFieldNumber(state, table, "scaley", &sy)) any = true;
-  if (sx == 0 || sy == 0) return ERR_WRONGUSAGE;
-  if (OptFieldNumber(state, table, "rotate", &angle)) any = true;
-  for (const char* key : {"anchorx", "anchory"}) {
-    if (OptFieldNumber(state, table, key, &number) && !(number >= 0 && number <= 1)) {
-      return ERR_WRONGUSAGE;
-    }
-  }
-  GetField(state, table, "smoothscale");
-  t.smooth = !IsNil(state, -1) && (Type(state, -1) == TagNumber ? ToNumber(state, -1) != 0
-                                                                  : ToBoolean(state, -1));
-  Pop(state, 1);
-  if (any) t.matrix = gfx::RotationMatrix(std::fmod(angle, 360.0), sx, sy);
-  GetField(state, table, "transform");
-  if (IsTable(state, -1)) {
-    double m[4] = {1, 0, 0, 1};
-    for (int i = 0; i < 4; ++i) {
-      RawGetI(state, -1, i);
-      m[i] = ToNumber(state, -1);
-      Pop(state, 1);
-    }
-    if (m[0] == 0 || m[3] == 0) {
-      Pop(state, 1);
-      return ERR_WRONGUSAGE;
-    }
-    t.matrix = {m[0], m[1], m[2], m[3]};
-    any = true;
-  }
-  Pop(state, 1);
-  t.transformed = any && !(t.matrix.m0 == 1 && t.matrix.m1 == 0 && t.matrix.m2 == 0 &&
-                           t.matrix.m3 == 1);
-  return ERR_NONE;
-}
-
-}  // namespace
 
 ErrorCode DrawPicture(VMState* state, const gfx::Bitmap& picture, int32_t srcX, int32_t srcY,
                       int32_t width, int32_t height, int32_t x, int32_t y, int tags) {
   gfx::Display* display = CurrentDisplay(state);
   if (!display) return ERR_FINDDISPLAY;
-  TransformTags t;
-  if (ErrorCode e = ReadTransformTags(state, tags, t)) return e;
+  // The style block ("hidden", "transparency", "shadow" ...) belongs to layers and is read
+  // and checked here without effect.
+  DrawTags parsed;
+  if (ErrorCode e = ReadDrawTags(state, tags, 0, parsed)) return e;
+  const DrawTagTransform& t = parsed.transform;
   gfx::Bitmap transformed;
   const gfx::Bitmap* source = &picture;
-  if (t.transformed) {
+  if (!t.IsIdentity()) {
     gfx::ScaleSource src{picture.pixels.get(), picture.mask.get(), picture.alpha.get(),
                          srcX, srcY, width, height};
-    if (ErrorCode e = gfx::TransformBitmap(src, t.matrix, t.smooth, transformed)) return e;
+    const gfx::Matrix2 matrix{t.matrix[0], t.matrix[1], t.matrix[2], t.matrix[3]};
+    if (ErrorCode e = gfx::TransformBitmap(src, matrix, t.smooth, transformed)) return e;
     source = &transformed;
     srcX = srcY = 0;
     width = transformed.Width();

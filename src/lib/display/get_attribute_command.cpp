@@ -36,7 +36,7 @@ std::optional<double> DisplayNumber(gfx::DisplaySystem& system, const gfx::Displ
     case kAttrHostWidth: return screen.width;
     case kAttrHostHeight: return screen.height;
     case kAttrHostDepth: return system.windows().DesktopMode().depth;
-    case kAttrPointer: return -1;
+    case kAttrPointer: return d.pointerNumber;  // 0 for an automatic one
     case kAttrState: return d.state;
     case kAttrActive: return d.IsOpen() && d.active ? 1 : 0;
     case kAttrMode: return system.screenMode();

@@ -11,12 +11,13 @@
 #include "gfx/draw/render_shape.h"
 #include "lib/brush/picture_finder.h"
 #include "lib/core/arguments.h"
+#include "lib/core/draw_tags.h"
 #include "lib/core/object_id.h"
 #include "lib/core/option_fields.h"
+#include "lib/display/display_attributes.h"
 #include "lib/display/display_data.h"
 #include "lib/draw/draw_data.h"
-#include "lib/draw/random_colors.h"
-#include "lib/math/shared_random.h"
+#include "lib/layers/shape_layers.h"
 
 namespace tembrovia {
 namespace {
@@ -32,6 +33,18 @@ struct Output {
   gfx::PixelBuffer* pixels = nullptr;
   int32_t width = 0;
   int32_t height = 0;
+  std::shared_ptr<const gfx::ClipRegion> clip;  // the active clip region, if any
+
+  // A coordinate (position constants allowed) for an object of `size`: against the clip
+  // region when one is active, else the output.
+  int32_t Resolve(int32_t value, int32_t size, bool vertical) const {
+    const gfx::Axis axis = vertical ? gfx::Axis::kVertical : gfx::Axis::kHorizontal;
+    if (clip) {
+      return gfx::ResolvePosition(value, size, vertical ? clip->rect.height : clip->rect.width,
+                                  vertical ? clip->rect.y : clip->rect.x, axis);
+    }
+    return gfx::ResolvePosition(value, size, vertical ? height : width, 0, axis);
+  }
 };
 
 ErrorCode CurrentOutput(VMState* state, Output& out) {
@@ -40,6 +53,7 @@ ErrorCode CurrentOutput(VMState* state, Output& out) {
   out.pixels = out.display->output.pixels ? out.display->output.pixels : out.display->Picture();
   out.width = out.pixels ? out.pixels->width : out.display->width;
   out.height = out.pixels ? out.pixels->height : out.display->height;
+  out.clip = out.display->ActiveClip();
   return ERR_NONE;
 }
 
@@ -49,39 +63,20 @@ uint32_t OptColor(VMState* state, int i) {
   return Present(state, i) ? TruncToLow32(CheckNumber(state, i)) : 0u;
 }
 
-// Scale and rotation as the draw tags give them: t = 360 - angle.
-gfx::Matrix2 RotationScale(double angle, double sx, double sy) {
-  const double t = (360 - std::fmod(angle, 360.0)) * std::numbers::pi / 180;
-  return {sx * std::cos(t), sx * std::sin(t), -sy * std::sin(t), sy * std::cos(t)};
+// The shape's transform from the draw tags (the run's defaults when there is no table).
+void ApplyTags(const DrawTags& tags, ShapeRequest& r) {
+  const DrawTagTransform& t = tags.transform;
+  r.transform.matrix = {t.matrix[0], t.matrix[1], t.matrix[2], t.matrix[3]};
+  r.transform.anchorX = t.anchorX;
+  r.transform.anchorY = t.anchorY;
 }
 
-// The transform block of the draw tags (the style block belongs to layers and is accepted).
-ErrorCode ReadTransform(VMState* state, int table, ShapeTransform& t) {
-  double sx = 1, sy = 1, angle = 0;
-  bool any = OptFieldNumber(state, table, "scalex", &sx);
-  any |= OptFieldNumber(state, table, "scaley", &sy);
-  if (sx == 0 || sy == 0) return ERR_WRONGUSAGE;
-  any |= OptFieldNumber(state, table, "rotate", &angle);
-  if (any) t.matrix = RotationScale(angle, sx, sy);
-  for (auto [key, field] : {std::pair{"anchorx", &t.anchorX}, std::pair{"anchory", &t.anchorY}}) {
-    if (OptFieldNumber(state, table, key, field) && !(*field >= 0 && *field <= 1))
-      return ERR_WRONGUSAGE;
-  }
-  GetField(state, table, "transform");
-  if (IsTable(state, -1)) {
-    double m[4] = {1, 0, 0, 1};
-    for (int i = 0; i < 4; ++i) {
-      RawGetI(state, -1, i);
-      m[i] = ToNumber(state, -1);
-      Pop(state, 1);
-    }
-    if (m[0] == 0 || m[3] == 0) {
-      Pop(state, 1);
-      return ERR_WRONGUSAGE;
-    }
-    t.matrix = {m[0], m[1], m[2], m[3]};
-  }
-  Pop(state, 1);
+// Reads the draw tags of argument i (a table; anything else leaves the defaults).
+ErrorCode ReadTags(VMState* state, int i, ShapeRequest& r) {
+  DrawTags tags;
+  if (ErrorCode e = ReadDrawTags(state, Present(state, i) && IsTable(state, i) ? i : 0, 0, tags))
+    return e;
+  ApplyTags(tags, r);
   return ERR_NONE;
 }
 
@@ -99,15 +94,16 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
       return ERR_FINDBRUSH;
     texture = ref.bitmap;
     r.texture = texture->pixels.get();
+    r.smoothTexture = (out.display->flags & gfx::kFlagSmoothScale) != 0;
   }
   gfx::draw::RenderOptions options;
   options.resolve = [&out](int32_t value, int32_t size, bool vertical) {
-    return gfx::ResolvePosition(value, size, vertical ? out.height : out.width, 0,
-                                vertical ? gfx::Axis::kVertical : gfx::Axis::kHorizontal);
+    return out.Resolve(value, size, vertical);
   };
   gfx::draw::RenderedShape shape;
   if (ErrorCode e = gfx::draw::RenderShape(r, options, shape)) return e;
   if (!shape.picture.pixels) return ERR_NONE;
+  if (LayersTakeDrawing(state)) return AddShapeLayer(state, r, shape, -1);
   const gfx::BlitSource blit{shape.picture.pixels.get(), shape.picture.mask.get(),
                              shape.picture.alpha.get()};
   Displays(state).SafeBlt(out.display, blit, 0, 0, nullptr, shape.x, shape.y,
@@ -117,14 +113,17 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
 
 // The optional argument that is either the draw-tag table or a legacy number.
 ErrorCode TagsOrNumber(VMState* state, int i, ShapeRequest& r, double* number) {
-  if (!Present(state, i)) return ERR_NONE;
-  if (IsTable(state, i)) return ReadTransform(state, i, r.transform);
-  *number = CheckNumber(state, i);
+  if (ErrorCode e = ReadTags(state, i, r)) return e;
+  if (Present(state, i) && !IsTable(state, i)) *number = CheckNumber(state, i);
   return ERR_NONE;
 }
 
+// A number in the legacy rotation position: degrees at scale 1.
 void Rotate(ShapeRequest& r, double degrees) {
-  if (degrees != 0) r.transform.matrix = RotationScale(degrees, 1, 1);
+  if (degrees == 0) return;
+  double m[4];
+  ScaleRotationMatrix(1, 1, degrees, m);
+  r.transform.matrix = {m[0], m[1], m[2], m[3]};
 }
 
 int32_t Size(VMState* state, int i) { return CheckInteger(state, i); }
@@ -151,8 +150,8 @@ int CmdBox(VMState* state) {
   r.height = Size(state, 4);
   if (r.width <= 0 || r.height <= 0) return ERR_WRONGUSAGE;
   r.color = OptColor(state, 5);
+  if (ErrorCode e = ReadTags(state, 6, r)) return e;
   if (Present(state, 6) && IsTable(state, 6)) {
-    if (ErrorCode e = ReadTransform(state, 6, r.transform)) return e;
     int32_t level = 0;
     if (OptFieldInteger(state, 6, "roundlevel", &level)) r.corners = {level, level, level, level};
     const char* keys[4] = {"cornera", "cornerb", "cornerc", "cornerd"};
@@ -210,8 +209,8 @@ int CmdArc(VMState* state) {
   r.width = 2 * rx + 1;
   r.height = 2 * ry + 1;
   r.color = OptColor(state, 7);
+  if (ErrorCode e = ReadTags(state, 8, r)) return e;
   if (Present(state, 8) && IsTable(state, 8)) {
-    if (ErrorCode e = ReadTransform(state, 8, r.transform)) return e;
     GetField(state, 8, "clockwise");
     if (!IsNil(state, -1)) r.clockwise = ToBoolean(state, -1) && !(Type(state, -1) == TagNumber && ToNumber(state, -1) == 0);
     Pop(state, 1);
@@ -251,18 +250,15 @@ int CmdLine(VMState* state) {
   CheckArgCount(state, 4, 7);
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
-  auto at = [&](int i, bool vertical) {
-    return gfx::ResolvePosition(CheckInteger(state, i), 1, vertical ? out.height : out.width, 0,
-                                vertical ? gfx::Axis::kVertical : gfx::Axis::kHorizontal);
-  };
+  auto at = [&](int i, bool vertical) { return out.Resolve(CheckInteger(state, i), 1, vertical); };
   ShapeRequest r;
   r.type = gfx::draw::kShapeLine;
   r.x = at(1, false);
   r.y = at(2, true);
   r.lineEnd = {at(3, false), at(4, true)};
   r.color = OptColor(state, 5);
+  if (ErrorCode e = ReadTags(state, 6, r)) return e;
   if (Present(state, 6) && IsTable(state, 6)) {
-    if (ErrorCode e = ReadTransform(state, 6, r.transform)) return e;
     OptFieldInteger(state, 6, "thickness", &r.thickness);
   } else if (Present(state, 6)) {
     r.thickness = CheckInteger(state, 6);
@@ -276,11 +272,10 @@ int CmdPlot(VMState* state) {
   CheckArgCount(state, 2, 3);
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
-  if (out.display->layersEnabled && out.display->output.kind == gfx::kOutputDisplay)
-    return ERR_LAYERSUPPORT2;
-  const int32_t x = gfx::ResolvePosition(CheckInteger(state, 1), 1, out.width, 0, gfx::Axis::kHorizontal);
-  const int32_t y = gfx::ResolvePosition(CheckInteger(state, 2), 1, out.height, 0, gfx::Axis::kVertical);
+  const int32_t x = out.Resolve(CheckInteger(state, 1), 1, false);
+  const int32_t y = out.Resolve(CheckInteger(state, 2), 1, true);
   const uint32_t color = OptColor(state, 3);
+  if (LayersTakeDrawing(state)) return AddPlotLayer(state, x, y, color);
   gfx::Bitmap dot;
   if (ErrorCode e = gfx::CreatePixelBuffer(1, 1, dot.pixels)) return e;
   dot.pixels->At(0, 0) = color & 0xFFFFFF;
@@ -298,9 +293,10 @@ int CmdReadPixel(VMState* state) {
   CheckArgCount(state, 2, 2);
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
-  const int32_t x = gfx::ResolvePosition(CheckInteger(state, 1), 1, out.width, 0, gfx::Axis::kHorizontal);
-  const int32_t y = gfx::ResolvePosition(CheckInteger(state, 2), 1, out.height, 0, gfx::Axis::kVertical);
+  const int32_t x = out.Resolve(CheckInteger(state, 1), 1, false);
+  const int32_t y = out.Resolve(CheckInteger(state, 2), 1, true);
   if (x < 0 || y < 0 || x >= out.width || y >= out.height || !out.pixels) return ERR_PIXELRANGE;
+  if (out.clip && !out.clip->Allows(x, y)) return ERR_PIXELRANGE;
   const gfx::OutputDevice& device = out.display->output;
   double value = 0;
   if (device.kind == gfx::kOutputMask) {
@@ -374,12 +370,9 @@ int CmdSetFillStyle(VMState* state) {
       g.startColor = TruncToLow32(CheckNumber(state, 3)) & 0xFFFFFF;
       g.endColor = TruncToLow32(CheckNumber(state, 4)) & 0xFFFFFF;
       if (Present(state, 5)) {
+        // The gradient keys of fills: angle, centre, balance, border and a colour list.
         CheckTable(state, 5);
-        OptFieldNumber(state, 5, "angle", &g.angle);
-        OptFieldNumber(state, 5, "centerx", &g.centerX);
-        OptFieldNumber(state, 5, "centery", &g.centerY);
-        OptFieldNumber(state, 5, "balance", &g.balance);
-        OptFieldNumber(state, 5, "border", &g.border);
+        if (ErrorCode e = ReadGradientKeys(state, 5, g)) return e;
       }
       s.gradient = g;
       break;
@@ -430,13 +423,6 @@ int CmdSetLineWidth(VMState* state) {
   if (width <= 0) return ERR_WRONGUSAGE;
   DrawData(state).style.lineWidth = width;
   return 0;
-}
-
-// colour = GetRandomColor()
-int CmdGetRandomColor(VMState* state) {
-  CheckArgCount(state, 0, 0);
-  PushNumber(state, RandomColorAt(SharedRandom(state).Next()));
-  return 1;
 }
 
 }  // namespace tembrovia

@@ -18,6 +18,5 @@ int CmdCls(VMState* state);
 int CmdSetFillStyle(VMState* state);
 int CmdSetFormStyle(VMState* state);
 int CmdSetLineWidth(VMState* state);
-int CmdGetRandomColor(VMState* state);
 
 }  // namespace tembrovia

@@ -15,8 +15,6 @@ constexpr CommandEntry kCommands[] = {
     {"Cls", CmdCls, "Cls([colour])", "Clears the output device."},
     {"Ellipse", CmdEllipse, "Ellipse(x, y, rx, ry[, colour[, table or rotation]])",
      "Draws an ellipse whose box starts at x, y."},
-    {"GetRandomColor", CmdGetRandomColor, "colour = GetRandomColor()",
-     "One of 246 well-spread colours, picked at random."},
     {"Line", CmdLine, "Line(x1, y1, x2, y2[, colour[, table or thickness[, rotation]]])",
      "Draws a line (thickness 1..64)."},
     {"Plot", CmdPlot, "Plot(x, y[, colour])", "Sets one pixel."},

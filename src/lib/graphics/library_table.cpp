@@ -3,11 +3,39 @@
 #include "lib/core/attribute_constants.h"
 #include "lib/core/library_table.h"
 #include "lib/graphics/graphics_commands.h"
+#include "lib/graphics/graphics_data.h"
 
 namespace tembrovia {
 namespace {
 
 constexpr CommandEntry kGraphicsCommands[] = {
+    {"AsyncDrawFrame", CmdAsyncDrawFrame, "done = AsyncDrawFrame(id[, frame])",
+     "Draws the next (or the given) frame of an asynchronous effect; True once it has finished."},
+    {"CancelAsyncDraw", CmdCancelAsyncDraw, "CancelAsyncDraw(id)",
+     "Drops an asynchronous effect where it stands."},
+    {"CreateClipRegion", CmdCreateClipRegion,
+     "[id] = CreateClipRegion(id, #BOX, x, y, width, height) or (id, #MASK, brush, x, y)",
+     "Makes a clip region from a rectangle or a copy of a brush's mask."},
+    {"CreatePointer", CmdCreatePointer,
+     "[id] = CreatePointer(id, #BRUSH, brush[, hx, hy]) or (id, #SPRITE, sprite[, frame[, hx, hy]]) or (id, #POINTER, kind)",
+     "Makes a mouse pointer image from a brush, a sprite frame or a standard pointer."},
+    {"FinishAsyncDraw", CmdFinishAsyncDraw, "FinishAsyncDraw(id)",
+     "Completes an asynchronous effect at once."},
+    {"FreeClipRegion", CmdFreeClipRegion, "FreeClipRegion(id)", "Frees a clip region."},
+    {"FreePointer", CmdFreePointer, "FreePointer(id)",
+     "Frees a pointer image (once no display shows it)."},
+    {"GetRandomColor", CmdGetRandomColor, "colour = GetRandomColor()",
+     "One of 246 well-spread colours, picked at random."},
+    {"HidePointer", CmdHidePointer, "HidePointer()", "Hides the pointer over the current display."},
+    {"MovePointer", CmdMovePointer, "MovePointer(x, y)",
+     "Moves the mouse pointer to a position of the current display."},
+    {"SetClipRegion", CmdSetClipRegion, "SetClipRegion(id)",
+     "Makes a clip region active for the output (0 or -1: none)."},
+    {"SetDrawTagsDefault", CmdSetDrawTagsDefault, "SetDrawTagsDefault(table)",
+     "The draw tags every later drawing command starts from."},
+    {"SetPointer", CmdSetPointer, "SetPointer(id)",
+     "Shows a pointer image over the current display."},
+    {"ShowPointer", CmdShowPointer, "ShowPointer()", "Shows the pointer over the current display."},
     {"ARGB", CmdARGB, "argb = ARGB(alpha, rgb)",
      "Puts an opacity (255 opaque) into the top byte of a colour; the result is unsigned."},
     {"Blue", CmdBlue, "blue = Blue(colour)",
@@ -55,6 +83,14 @@ constexpr ConstantEntry kOwnConstants[] = {
     {"FUCHSIA", nullptr, 0xFF00FF},
     {"AQUA", nullptr, 0x00FFFF},
     {"WHITE", nullptr, 0xFFFFFF},
+    // Asynchronous draw kinds.
+    {"ADF_ANIM", nullptr, 0},
+    {"ADF_FX", nullptr, 1},
+    {"ADF_MOVEOBJECT", nullptr, 2},
+    // Object types of this library.
+    {"CLIPREGION", nullptr, 35},
+    {"POINTER", nullptr, 36},
+    {"ASYNCDRAW", nullptr, 37},
     // Snapshot types.
     {"SNAPWINDOW", nullptr, 0},
     {"SNAPDISPLAY", nullptr, 1},
@@ -65,6 +101,7 @@ constexpr auto kGraphicsConstants = JoinConstants(std::to_array(kOwnConstants), 
 
 }  // namespace
 
-const LibraryTable kGraphicsLibrary{"graphics", kGraphicsCommands, kGraphicsConstants};
+const LibraryTable kGraphicsLibrary{"graphics", kGraphicsCommands, kGraphicsConstants,
+                                    InitGraphicsLibrary};
 
 }  // namespace tembrovia

@@ -369,6 +369,11 @@ uint32_t HeadlessWindowSystem::WindowFlags(WindowHandle window) {
   return found ? found->flags : 0;
 }
 
+bool HeadlessWindowSystem::CursorWindowExists(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  return Find(window) != nullptr;
+}
+
 bool HeadlessWindowSystem::PointerVisible(WindowHandle window) {
   std::lock_guard lock(mutex_);
   Window* found = Find(window);

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_cursors.h"
 #include "platform/window_system_base.h"
 
 namespace tembrovia {
 
-class HeadlessWindowSystem final : public WindowSystemBase {
+class HeadlessWindowSystem final : public WindowSystemBase, public HeadlessCursors {
  public:
   static constexpr int kDesktopWidth = 1920;
   static constexpr int kDesktopHeight = 1080;
@@ -87,6 +88,8 @@ class HeadlessWindowSystem final : public WindowSystemBase {
   std::vector<MessageBoxSpec> MessageBoxes();
 
  private:
+  bool CursorWindowExists(WindowHandle window) override;
+
   struct Window {
     std::string title;
     uint32_t flags = 0;

@@ -1,4 +1,4 @@
-#include "lib/draw/random_colors.h"
+#include "gfx/draw/random_colors.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,372 @@
+// The draw tags, clip regions, pointer images and asynchronous draw objects as scripts use
+// them, on the in-memory window system.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/core/async_draw.h"
+#include "lib/core/attribute_constants.h"
+#include "lib/display/display_data.h"
+#include "platform/headless/headless_window_system.h"
+#include "platform/platform_windows.h"
+#include "platform/pointer_cursors.h"
+#include "support/command_fixture.h"
+
+namespace tembrovia {
+namespace {
+
+constexpr int kBox = 14, kMask = 28, kBrush = 3, kPointer = 36, kDisplay = 21;
+constexpr int kClipRegion = 35, kAsyncDraw = 37;
+constexpr int kCenter = -100000, kRight = -80000;
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+class DrawCommandsTest : public ::testing::Test {
+ protected:
+  HeadlessWindowSystem windows;
+  struct Install {
+    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
+    ~Install() { SetPlatformWindows(nullptr); }
+  } install{&windows};
+  CommandFixture fx;
+
+  void SetUp() override {
+    Ok("CreateDisplay", {1, Arg::Table({{"width", 64}, {"height", 48}})});
+    Ok("OpenDisplay", {1});
+  }
+  gfx::Display& Current() { return *CurrentDisplay(fx.state()); }
+  uint32_t Shown(int x, int y) { return Current().Picture()->At(x, y) & 0xFFFFFF; }
+  void Ok(std::string_view command, std::vector<Arg> args) {
+    CallResult r = fx.Call(command, std::move(args));
+    ASSERT_TRUE(r.ok()) << command << ": " << r.message;
+  }
+  // Every pixel of the display outside the rectangle still has the colour `outside`.
+  void ExpectUntouchedOutside(int x0, int y0, int x1, int y1, uint32_t outside) {
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+          ASSERT_EQ(Shown(x, y), outside) << x << "," << y;
+  }
+  // A brush whose mask is set in its left half only.
+  void LeftHalfMaskBrush(int id, int w, int h) {
+    Ok("CreateBrush", {id, w, h, 0x00FF00, Arg::Table({{"mask", true}, {"clear", true}})});
+    Ok("SelectMask", {id});
+    Ok("Box", {0, 0, w / 2, h, 0});
+    Ok("EndSelect", {});
+  }
+};
+
+TEST_F(DrawCommandsTest, DrawTagsAreOneParserForShapesAndBrushes) {
+  struct Case {
+    const char* what;
+    Arg tags;
+    ErrorCode error;
+  } cases[] = {
+      {"zero scale", Arg::Table({{"scalex", 0}}), ERR_WRONGUSAGE},
+      {"anchor outside 0..1", Arg::Table({{"anchory", 1.5}}), ERR_WRONGUSAGE},
+      {"zero matrix diagonal", Arg::Table({{"transform", Arg::List({0, 1, 1, 1})}}), ERR_WRONGUSAGE},
+      {"shadow radius below 1", Arg::Table({{"shadow", true}, {"shadowradius", 0.5}}), ERR_WRONGUSAGE},
+      {"shadow sigma 0", Arg::Table({{"shadow", true}, {"shadowsigma", 0}}), ERR_WRONGUSAGE},
+      {"negative shadow size", Arg::Table({{"shadow", true}, {"shadowsize", -1}}), ERR_WRONGUSAGE},
+      {"border of size 0", Arg::Table({{"border", true}, {"bordersize", 0}}), ERR_WRONGUSAGE},
+      {"negative insert position", Arg::Table({{"insertpos", -1}}), ERR_INVINSERT},
+      {"long name", Arg::Table({{"name", std::string(256, 'n')}}), ERR_NAMETOOLONG},
+      {"shadow keys unread without shadow", Arg::Table({{"shadowradius", 0}}), ERR_NONE},
+      {"name of 255 bytes", Arg::Table({{"name", std::string(255, 'n')}}), ERR_NONE},
+  };
+  Ok("CreateBrush", {5, 4, 4, kRed});
+  for (const Case& c : cases) {
+    EXPECT_EQ(fx.Call("Box", {0, 0, 4, 4, kRed, c.tags}).error, c.error) << "Box: " << c.what;
+    EXPECT_EQ(fx.Call("DisplayBrush", {5, 0, 0, c.tags}).error, c.error)
+        << "DisplayBrush: " << c.what;
+  }
+}
+
+TEST_F(DrawCommandsTest, DrawTagDefaultsApplyToLaterCommands) {
+  Ok("Box", {0, 0, 64, 48, 0});
+  Ok("SetFillStyle", {1});  // #FILLCOLOR
+  Ok("SetDrawTagsDefault", {Arg::Table({{"scalex", 2}, {"scaley", 3}, {"name", "kept?"}})});
+  // The corners (0, 0) .. (3, 3) are scaled: the box covers 0..6 x 0..9.
+  Ok("Box", {0, 0, 4, 4, kRed});
+  EXPECT_EQ(Shown(6, 9), kRed);
+  EXPECT_EQ(Shown(7, 0), 0u);
+  EXPECT_EQ(Shown(0, 10), 0u);
+  // A table given to the command overrides the default key by key.
+  Ok("Box", {20, 0, 4, 4, kBlue, Arg::Table({{"scaley", 1}})});
+  EXPECT_EQ(Shown(26, 3), kBlue);
+  EXPECT_EQ(Shown(26, 4), 0u);
+  EXPECT_EQ(Shown(27, 0), 0u);
+  EXPECT_EQ(fx.Call("SetDrawTagsDefault", {5}).error, ERR_TABEXPECTED);
+  Ok("SetDrawTagsDefault", {Arg::Table({{"anchorx", 1}})});  // replaces every default
+  Ok("Box", {44, 0, 4, 4, kRed});
+  EXPECT_EQ(Shown(43, 3), kRed);
+  EXPECT_EQ(Shown(44, 0), 0u);
+}
+
+TEST_F(DrawCommandsTest, GradientFillTakesAColourList) {
+  // Three stops: red, green at the middle, blue: the middle of the box is green.
+  Ok("SetFillStyle", {2, 2, kRed, kBlue,
+                      Arg::Table({{"gradientangle", 0},
+                                  {"gradientcolors", Arg::List({kRed, 0, 0x00FF00, 0.5, kBlue, 1})}})});
+  Ok("Box", {0, 0, 48, 48, 0});
+  const uint32_t middle = Shown(24, 24);
+  EXPECT_GT((middle >> 8) & 0xFF, 0xC0u) << std::hex << middle;  // the green stop shows
+  EXPECT_EQ(fx.Call("SetFillStyle", {2, 2, kRed, kBlue,
+                                     Arg::Table({{"gradientcolors", Arg::List({kRed, 2})}})})
+                .error,
+            ERR_WRONGUSAGE);
+}
+
+TEST_F(DrawCommandsTest, ClipRegionErrors) {
+  LeftHalfMaskBrush(2, 8, 8);
+  Ok("CreateBrush", {3, 8, 8, kRed});
+  struct Case {
+    const char* what;
+    std::vector<Arg> args;
+    ErrorCode error;
+  } cases[] = {
+      {"zero width", {1, kBox, 0, 0, 0, 10}, ERR_BADDIMENSIONS},
+      {"negative height", {1, kBox, 0, 0, 10, -2}, ERR_BADDIMENSIONS},
+      {"wholly left", {1, kBox, -10, 0, 10, 10}, ERR_WRONGUSAGE},
+      {"wholly above", {1, kBox, 0, -10, 10, 10}, ERR_WRONGUSAGE},
+      {"wholly right", {1, kBox, 64, 0, 10, 10}, ERR_WRONGUSAGE},
+      {"unknown type", {1, 99, 0, 0, 10, 10}, ERR_WRONGUSAGE},
+      {"brush without mask", {1, kMask, 3, 0, 0}, ERR_NOMASKBRUSH},
+      {"missing brush", {1, kMask, 9, 0, 0}, ERR_FINDBRUSH},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fx.Call("CreateClipRegion", c.args).error, c.error) << c.what;
+  EXPECT_EQ(fx.Call("SetClipRegion", {7}).error, ERR_FINDCLIPREGION);
+  EXPECT_EQ(fx.Call("SetClipRegion", {7}).message, "Could not find clip region 7!");
+  EXPECT_EQ(fx.Call("FreeClipRegion", {7}).error, ERR_FINDCLIPREGION);
+  Ok("CreateClipRegion", {1, kBox, 0, 0, 8, 8});
+  Ok("SelectMask", {2});
+  EXPECT_EQ(fx.Call("SetClipRegion", {1}).error, ERR_WRONGUSAGE);
+  Ok("EndSelect", {});
+  // A region is cut to the output when it is made.
+  Ok("CreateClipRegion", {4, kBox, -5, 40, 20, 20});
+  struct Row { int attribute; double value; } rows[] = {
+      {kAttrXPos, 0}, {kAttrYPos, 40}, {kAttrWidth, 15}, {kAttrHeight, 8}};
+  for (const Row& r : rows)
+    EXPECT_EQ(fx.Call("GetAttribute", {kClipRegion, 4, r.attribute}).number(0), r.value);
+  EXPECT_EQ(fx.Call("GetAttribute", {kClipRegion, kAttrCount}).number(0), 2);
+  EXPECT_EQ(fx.Call("GetAttribute", {kClipRegion, 4, kAttrType}).error, ERR_UNKNOWNATTR);
+}
+
+TEST_F(DrawCommandsTest, BoxRegionLimitsEveryDrawingPath) {
+  Ok("Box", {0, 0, 64, 48, 0});
+  Ok("CreateClipRegion", {1, kBox, 10, 8, 20, 16});
+  Ok("SetClipRegion", {1});
+  Ok("SetFillStyle", {1});
+  Ok("Box", {0, 0, 64, 48, kRed});
+  EXPECT_EQ(Shown(10, 8), kRed);
+  EXPECT_EQ(Shown(29, 23), kRed);
+  ExpectUntouchedOutside(10, 8, 30, 24, 0);
+  Ok("Line", {0, 0, 63, 47, 0x00FF00});
+  Ok("Plot", {5, 5, kBlue});
+  Ok("Plot", {12, 20, kBlue});
+  Ok("CreateBrush", {5, 64, 48, 0x123456});
+  Ok("DisplayBrush", {5, 0, 30});
+  ExpectUntouchedOutside(10, 8, 30, 24, 0);
+  EXPECT_EQ(Shown(12, 20), kBlue);
+  EXPECT_EQ(Shown(20, 15), 0x00FF00);  // the diagonal through the region
+  EXPECT_EQ(Shown(15, 9), kRed);
+  EXPECT_EQ(fx.Call("ReadPixel", {5, 5}).error, ERR_PIXELRANGE);
+  EXPECT_EQ(fx.Call("ReadPixel", {12, 20}).number(0), kBlue);
+  // Position constants resolve against the region: a 7 x 7 circle centred in it.
+  Ok("Circle", {kCenter, kCenter, 3, 0xFFFFFF});
+  EXPECT_EQ(Shown(16 + 3, 12 + 3), 0xFFFFFFu);
+  Ok("Plot", {kRight, 9, kBlue});  // the region's last column
+  EXPECT_EQ(Shown(29, 9), kBlue);
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrPointer}).number(0), -1);
+  Ok("SetClipRegion", {0});
+  Ok("Plot", {5, 5, kBlue});
+  EXPECT_EQ(Shown(5, 5), kBlue);
+}
+
+TEST_F(DrawCommandsTest, MaskRegionKeepsItsOwnCopyOfTheMask) {
+  Ok("Box", {0, 0, 64, 48, 0});
+  LeftHalfMaskBrush(2, 8, 8);
+  Ok("CreateClipRegion", {1, kMask, 2, 10, 10});
+  Ok("FreeBrush", {2});  // the region must not lean on the brush's mask
+  Ok("CreateBrush", {2, 30, 30, 0x777777, Arg::Table({{"mask", true}, {"clear", true}})});
+  Ok("SetClipRegion", {1});
+  Ok("SetFillStyle", {1});
+  Ok("Box", {0, 0, 64, 48, kRed});
+  ExpectUntouchedOutside(10, 10, 14, 18, 0);
+  EXPECT_EQ(Shown(13, 17), kRed);
+  EXPECT_EQ(fx.Call("ReadPixel", {14, 10}).error, ERR_PIXELRANGE);
+  EXPECT_EQ(fx.Call("ReadPixel", {10, 10}).number(0), kRed);
+  // Sources with an alpha channel (anti-aliased) and with a mask (a round shape) alike.
+  Ok("SetFormStyle", {16});
+  Ok("Circle", {0, 0, 30, kBlue});
+  Ok("SetFormStyle", {1});
+  Ok("Circle", {4, 4, 20, 0x00FF00});
+  ExpectUntouchedOutside(10, 10, 14, 18, 0);
+}
+
+TEST_F(DrawCommandsTest, RegionFollowsAResizedDisplayAndEndsWhenFreed) {
+  Ok("CreateClipRegion", {1, kBox, 0, 0, 64, 48});
+  Ok("SetClipRegion", {1});
+  Ok("ChangeDisplaySize", {32, 24});
+  Ok("SetFillStyle", {1});
+  Ok("Box", {0, 0, 64, 48, kRed});  // cut to the smaller picture (ASan guards the rest)
+  EXPECT_EQ(Shown(31, 23), kRed);
+  EXPECT_EQ(fx.Call("ReadPixel", {31, 23}).number(0), kRed);
+  EXPECT_EQ(fx.Call("ReadPixel", {32, 0}).error, ERR_PIXELRANGE);
+  EXPECT_EQ(fx.Call("SetClipRegion", {1}).error, ERR_WRONGCLIPREG);
+  Ok("CreateClipRegion", {2, kBox, 4, 4, 2, 2});
+  Ok("SetClipRegion", {2});
+  Ok("FreeClipRegion", {2});
+  Ok("Box", {0, 0, 32, 24, kBlue});
+  EXPECT_EQ(Shown(0, 0), kBlue);  // the freed region no longer clips
+}
+
+TEST_F(DrawCommandsTest, RegionOfASelectedBrushEndsWithTheSelection) {
+  Ok("SetFillStyle", {1});
+  Ok("CreateBrush", {3, 16, 16, 0});
+  Ok("SelectBrush", {3});
+  Ok("CreateClipRegion", {1, kBox, 4, 4, 4, 4});
+  Ok("SetClipRegion", {1});
+  Ok("Box", {0, 0, 16, 16, kRed});
+  Ok("EndSelect", {});
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {3, 4, 4}).number(0), kRed);
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {3, 3, 4}).number(0), 0);
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {3, 8, 8}).number(0), 0);
+  Ok("Box", {0, 0, 64, 48, kBlue});  // the display has no region
+  EXPECT_EQ(Shown(0, 0), kBlue);
+}
+
+TEST_F(DrawCommandsTest, PointersReachTheWindowSystem) {
+  PointerCursors* cursors = CursorsOf(windows);
+  ASSERT_NE(cursors, nullptr);
+  const WindowHandle window = Current().window;
+  Ok("CreateBrush", {1, 16, 8, kRed, Arg::Table({{"mask", true}})});
+  Ok("CreatePointer", {1, kBrush, 1});
+  Ok("CreatePointer", {2, kBrush, 1, 100, -3});
+  Ok("CreatePointer", {3, kPointer, 1});
+  struct Row { int id; int attribute; double value; } rows[] = {
+      {1, kAttrWidth, 16}, {1, kAttrHeight, 8}, {1, kAttrType, 2}, {3, kAttrType, 1},
+      {3, kAttrWidth, 0}};
+  for (const Row& r : rows)
+    EXPECT_EQ(fx.Call("GetAttribute", {kPointer, r.id, r.attribute}).number(0), r.value);
+  EXPECT_EQ(fx.Call("GetAttribute", {kPointer, kAttrCount}).number(0), 3);
+
+  CursorRecord record;
+  Ok("SetPointer", {1});
+  ASSERT_TRUE(cursors->GetCursorRecord(window, record));
+  EXPECT_FALSE(record.standard);
+  EXPECT_EQ(record.width, 16);
+  EXPECT_EQ(record.hotX, 8);  // the centre by default
+  EXPECT_EQ(record.hotY, 4);
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrPointer}).number(0), 1);
+  Ok("SetPointer", {2});
+  ASSERT_TRUE(cursors->GetCursorRecord(window, record));
+  EXPECT_EQ(record.hotX, 15);  // clamped into the image
+  EXPECT_EQ(record.hotY, 0);
+
+  // Freeing the shown image waits until the display lets go of it.
+  Ok("FreePointer", {2});
+  EXPECT_EQ(fx.Call("GetAttribute", {kPointer, kAttrCount}).number(0), 2);
+  ASSERT_TRUE(cursors->GetCursorRecord(window, record));
+  EXPECT_EQ(record.hotX, 15);
+  EXPECT_EQ(fx.Call("SetPointer", {2}).error, ERR_FINDPOINTER);
+  Ok("SetPointer", {3});
+  ASSERT_TRUE(cursors->GetCursorRecord(window, record));
+  EXPECT_TRUE(record.standard);
+  EXPECT_EQ(record.shape, StandardCursor::kBusy);
+  EXPECT_EQ(windows.CursorCount(), 2u);  // image 2's cursor is gone
+
+  Ok("HidePointer", {});
+  EXPECT_FALSE(windows.PointerVisible(window));
+  Ok("ShowPointer", {});
+  EXPECT_TRUE(windows.PointerVisible(window));
+  Ok("SetPointer", {1});
+  Ok("MovePointer", {kCenter, kCenter});  // against the 16 x 8 image
+  ASSERT_TRUE(cursors->GetCursorRecord(window, record));
+  EXPECT_EQ(record.warpX, 24);
+  EXPECT_EQ(record.warpY, 20);
+
+  Ok("CreateBrush", {9, 300, 4, 0});
+  struct Case {
+    std::vector<Arg> args;
+    ErrorCode error;
+  } cases[] = {
+      {{4, kPointer, 5}, ERR_WRONGUSAGE},
+      {{4, 99, 1}, ERR_WRONGUSAGE},
+      {{4, kBrush, 8}, ERR_FINDBRUSH},
+      {{4, kBrush, 9}, ERR_POINTERIMG},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fx.Call("CreatePointer", c.args).error, c.error);
+  EXPECT_EQ(fx.Call("FreePointer", {8}).error, ERR_FINDPOINTER);
+  EXPECT_EQ(fx.Call("FreePointer", {8}).message, "Could not find pointer image 8!");
+}
+
+// An effect of a few frames that counts what it was asked to do.
+struct CountingOwner : AsyncDrawOwner {
+  int frames = 3;
+  int current = 0;
+  int* finished;
+  int* cancelled;
+  CountingOwner(int* f, int* c) : finished(f), cancelled(c) {}
+  int32_t Kind() const override { return kAsyncDrawFx; }
+  int32_t FrameCount() const override { return frames; }
+  int32_t CurrentFrame() const override { return current; }
+  ErrorCode DrawNext(bool& done) override {
+    done = ++current == frames;
+    return ERR_NONE;
+  }
+  ErrorCode DrawFrame(int32_t frame) override {
+    current = frame;
+    return ERR_NONE;
+  }
+  ErrorCode Finish() override {
+    current = frames;
+    ++*finished;
+    return ERR_NONE;
+  }
+  void Cancel() override { ++*cancelled; }
+};
+
+TEST_F(DrawCommandsTest, AsyncDrawObjectsStepFinishAndCancel) {
+  int finished = 0, cancelled = 0;
+  auto add = [&](int id) {
+    const int pushed = PushNewAsyncDraw(fx.state(), NewObjectId{id, false}, &Current(),
+                                        std::make_unique<CountingOwner>(&finished, &cancelled));
+    ASSERT_EQ(pushed, 0);
+  };
+  add(1);
+  EXPECT_EQ(Current().asyncDrawUsers, 1);
+  EXPECT_EQ(fx.Call("GetAttribute", {kAsyncDraw, 1, kAttrType}).number(0), kAsyncDrawFx);
+  EXPECT_EQ(fx.Call("GetAttribute", {kAsyncDraw, 1, kAttrNumFrames}).number(0), 3);
+  for (int frame = 1; frame <= 3; ++frame) {
+    EXPECT_FALSE(fx.Call("AsyncDrawFrame", {1}).value(0).boolean);
+    EXPECT_EQ(fx.Call("GetAttribute", {kAsyncDraw, 1, kAttrCurFrame}).number(0), frame);
+  }
+  EXPECT_TRUE(fx.Call("AsyncDrawFrame", {1}).value(0).boolean);  // past the last: finished
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(fx.Call("AsyncDrawFrame", {1}).error, ERR_FINDASYNCDRAW);
+  EXPECT_EQ(Current().asyncDrawUsers, 0);
+
+  add(2);
+  EXPECT_EQ(fx.Call("AsyncDrawFrame", {2, 2}).error, ERR_NOLAYERS);  // frames need layers
+  Ok("CreateBrush", {5, 4, 4, 0});
+  Ok("SelectBrush", {5});
+  EXPECT_EQ(fx.Call("AsyncDrawFrame", {2}).error, ERR_SELECTBRUSH);
+  Ok("EndSelect", {});
+  Ok("FinishAsyncDraw", {2});
+  EXPECT_EQ(finished, 2);
+  add(3);
+  Ok("CancelAsyncDraw", {3});
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(fx.Call("CancelAsyncDraw", {3}).error, ERR_FINDASYNCDRAW);
+  // An object of another display.
+  Ok("CreateDisplay", {2, Arg::Table({{"width", 8}, {"height", 8}})});
+  add(4);
+  Ok("SelectDisplay", {2});
+  EXPECT_EQ(fx.Call("AsyncDrawFrame", {4}).error, ERR_ADFWRONGDISP);
+}
+
+}  // namespace
+}  // namespace tembrovia
