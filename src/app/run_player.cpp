@@ -85,6 +85,8 @@ ErrorCode RunScript(PlayerRun& run) {
   eventStart.windows = StartedPlatformWindows();
   eventStart.virtualTime = dynamic_cast<VirtualClock*>(&PlatformClock()) != nullptr;
   eventStart.requestQuit = [&quit] { quit.Request(); };
+  // The script's line hook takes the displays' news in before its next line.
+  eventStart.displayChanged = [state] { PostHookWork(state); };
   eventStart.scriptedInput = loop.scripted_input();
   if (const char* record = std::getenv("TEMBROVIA_RECORD")) eventStart.recordPath = record;
   std::string eventsProblem;

@@ -32,6 +32,11 @@ WindowEvent ScriptedWindowEvent(const ScriptedInput& input, int32_t pointerX, in
     case ScriptedInputKind::kClose: event.kind = WindowEventKind::kCloseRequest; break;
     case ScriptedInputKind::kActivate: event.kind = WindowEventKind::kActivated; break;
     case ScriptedInputKind::kDeactivate: event.kind = WindowEventKind::kDeactivated; break;
+    case ScriptedInputKind::kDrop:
+      event.kind = WindowEventKind::kDropFile;
+      event.text = input.names;
+      break;
+    case ScriptedInputKind::kClipboard: event.kind = WindowEventKind::kClipboardChange; break;
     default:
       // Joysticks are read elsewhere; nothing for the window.
       event.kind = WindowEventKind::kExposed;
@@ -48,7 +53,10 @@ EventLoop::EventLoop(Clock& clock)
                          [this] {
                            if (requestQuit_) requestQuit_();
                          },
-                         [this] { Wake(); }, [this] { return inner_.PeekUs(); }}) {
+                         [this] { Wake(); }, [this] { return inner_.PeekUs(); },
+                         [this] {
+                           if (displayChanged_) displayChanged_();
+                         }}) {
   timers_.SetOnFired([this] { Wake(); });
   media_.SetWake([this] { Wake(); });
   ports_.SetWake([this] { Wake(); });
@@ -62,6 +70,7 @@ bool EventLoop::Start(EventLoopStart start, std::string& error) {
   Stop();
   start_ = std::move(start);
   requestQuit_ = start_.requestQuit;
+  displayChanged_ = start_.displayChanged;
   const int64_t origin = inner_.PeekUs();
   if (!start_.recordPath.empty()) {
     if (!recorder_.Open(start_.recordPath, origin)) {

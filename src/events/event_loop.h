@@ -41,6 +41,9 @@ struct EventLoopStart {
   // Put the loop's clock in place of the platform clock while it runs.
   bool installClock = true;
   std::function<void()> requestQuit;
+  // A window moved, changed size, focus or minimised state: the script thread is to take the
+  // display's new state in before its next line (the line hook's display sync).
+  std::function<void()> displayChanged;
   std::vector<ScriptedInput> scriptedInput;  // TEMBROVIA_INPUT
   std::string recordPath;                    // TEMBROVIA_RECORD ("" for none)
 };
@@ -98,6 +101,7 @@ class EventLoop {
   bool started_ = false;
   bool clockInstalled_ = false;
   std::function<void()> requestQuit_;
+  std::function<void()> displayChanged_;
 };
 
 // The window event a line of scripted input stands for (window kNoWindow: the focused one).

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "platform/key_names.h"
 
@@ -15,6 +16,19 @@ const char* ButtonWord(PointerButton button) {
     case PointerButton::kMiddle: return "middle";
     default: return nullptr;
   }
+}
+
+// A file name as the drop line reads it: quoted when it holds blanks or quotes or starts
+// with a quote. Empty when it cannot be written on one line.
+std::string DropName(std::string_view name) {
+  if (name.empty() || name.find_first_of("\r\n") != std::string_view::npos) return {};
+  if (name.find_first_of(" \t\"") == std::string_view::npos) return std::string(name);
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
 }
 
 }  // namespace
@@ -43,6 +57,22 @@ std::string InputScriptLine(const WindowEvent& event, int64_t ms) {
     case WindowEventKind::kCloseRequest: return line + "close\n";
     case WindowEventKind::kActivated: return line + "activate\n";
     case WindowEventKind::kDeactivated: return line + "deactivate\n";
+    case WindowEventKind::kClipboardChange: return line + "clipboard\n";
+    case WindowEventKind::kDropFile: {
+      // The drop lands where the pointer is: it goes there first.
+      std::string drop = line + "move " + std::to_string(event.x) + " " +
+                         std::to_string(event.y) + "\n" + line + "drop";
+      const std::string_view names = event.text;
+      for (size_t start = 0; start <= names.size();) {
+        size_t end = names.find('\0', start);
+        if (end == std::string_view::npos) end = names.size();
+        const std::string name = DropName(names.substr(start, end - start));
+        if (name.empty()) return {};
+        drop += " " + name;
+        start = end + 1;
+      }
+      return drop + "\n";
+    }
     default: return {};
   }
 }

@@ -135,6 +135,8 @@ bool WindowInput::Translate(Part& part, const WindowEvent& event, int64_t now,
     case WindowEventKind::kKey:
       return TranslateKey(part, event, now, out);
     case WindowEventKind::kDropFile: {
+      // Only a window that asked for drops gets them (a host may not refuse them itself).
+      if (!part.options.acceptDrops || event.text.empty()) return false;
       InputEntry entry = Entry(kInputDropFiles, event, now, event.x, event.y);
       entry.data = event.text;
       entry.data.push_back('\0');
@@ -163,23 +165,47 @@ void WindowInput::OnWindowEvent(const WindowEvent& original) {
                                                   : parts_.empty() ? kNoWindow
                                                                    : parts_.begin()->first;
     if (recorder_) recorder_->Record(event, now);
-    if (event.window != kNoWindow) {
+    if (event.kind == WindowEventKind::kClipboardChange) {
+      // The clipboard belongs to no window: every window watching it hears of the change.
+      for (auto& [window, part] : parts_) {
+        if (!part.options.watchClipboard) continue;
+        InputEntry entry;
+        entry.kind = kInputClipboard;
+        entry.timeUs = now;
+        entry.window = window;
+        entries.push_back(std::move(entry));
+      }
+    } else if (event.window != kNoWindow) {
       quit = Translate(parts_[event.window], event, now, entries);
-      for (InputEntry& entry : entries) queue_.Post(std::move(entry));
     }
+    for (InputEntry& entry : entries) queue_.Post(std::move(entry));
     if (scripted) lastScripted_.store(scripted);
   }
   if (quit && callbacks_.requestQuit) callbacks_.requestQuit();
+  switch (event.kind) {
+    case WindowEventKind::kMoved:
+    case WindowEventKind::kResized:
+    case WindowEventKind::kActivated:
+    case WindowEventKind::kDeactivated:
+    case WindowEventKind::kMinimised:
+    case WindowEventKind::kRestored:
+      if (callbacks_.displayChanged) callbacks_.displayChanged();
+      break;
+    default: break;
+  }
   if ((quit || !entries.empty() || event.kind == WindowEventKind::kPointerMove || scripted) &&
       callbacks_.wake) {
     callbacks_.wake();
   }
 }
 
-void WindowInput::SetOptions(WindowHandle window, const WindowOptions& options) {
-  if (window == kNoWindow) return;
+WindowOptions WindowInput::SetOptions(WindowHandle window, const WindowOptions& options) {
+  if (window == kNoWindow) return {};
   std::lock_guard guard(lock_);
-  parts_[window].options = options;
+  WindowOptions& stored = parts_[window].options;
+  const WindowOptions before = stored;
+  stored = options;
+  return before;
 }
 
 void WindowInput::ForgetWindow(WindowHandle window) {

@@ -45,6 +45,9 @@ struct WindowInputState {
 struct WindowOptions {
   bool hasCloseHandler = false;
   bool queueSizes = true;  // false for auto and layer scaling (the display resizes itself)
+  bool acceptDrops = false;     // an "OnDropFile" handler: dropped files are queued
+  bool watchClipboard = false;  // a "ClipboardChange" handler: clipboard changes are queued
+  bool operator==(const WindowOptions&) const = default;
 };
 
 class WindowInput final : public WindowEventSink {
@@ -53,13 +56,14 @@ class WindowInput final : public WindowEventSink {
     std::function<void()> requestQuit;  // a break condition was met
     std::function<void()> wake;         // input was queued: wake the script
     std::function<int64_t()> nowUs;     // the engine clock
+    std::function<void()> displayChanged;  // a window's place, size or state changed
   };
   WindowInput(EventQueue& queue, Callbacks callbacks);
 
   void OnWindowEvent(const WindowEvent& event) override;
 
-  // Script side.
-  void SetOptions(WindowHandle window, const WindowOptions& options);
+  // Script side. Returns the options the window had before.
+  WindowOptions SetOptions(WindowHandle window, const WindowOptions& options);
   void ForgetWindow(WindowHandle window);
   WindowInputState Snapshot(WindowHandle window);
   void ClearMoved(WindowHandle window);

@@ -57,7 +57,58 @@ std::string Printable(std::string_view text) {
 
 std::string Quote(std::string_view word) { return "\"" + Printable(word) + "\""; }
 
+// The file names after `drop`: separated by blanks; a name in double quotes may hold blanks,
+// and there \" is a quote and \\ a backslash. Joined by NUL bytes into `names`.
+bool SplitNames(std::string_view text, std::string& names, std::string& error) {
+  size_t count = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == text.size()) break;
+    std::string name;
+    if (text[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < text.size()) {
+        char c = text[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < text.size() && (text[i] == '"' || text[i] == '\\')) c = text[i++];
+        name.push_back(c);
+      }
+      if (!closed) {
+        error = "a quoted file name has no closing \"";
+        return false;
+      }
+      if (i < text.size() && text[i] != ' ' && text[i] != '\t') {
+        error = "a blank must follow a quoted file name";
+        return false;
+      }
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t') name.push_back(text[i++]);
+    }
+    if (name.empty()) {
+      error = "an empty file name";
+      return false;
+    }
+    if (name.find('\0') != std::string::npos) {
+      error = "a file name holds a NUL byte";
+      return false;
+    }
+    if (count++ > 0) names.push_back('\0');
+    names += name;
+  }
+  if (count == 0) {
+    error = "\"drop\" needs at least one file name";
+    return false;
+  }
+  return true;
+}
+
 struct LineParser {
+  std::string_view line;
   std::vector<std::string_view> words;
   ScriptedInput& event;
   std::string error;
@@ -133,12 +184,18 @@ bool LineParser::Parse() {
   static constexpr std::pair<const char*, ScriptedInputKind> kPlain[] = {
       {"close", ScriptedInputKind::kClose},
       {"activate", ScriptedInputKind::kActivate},
-      {"deactivate", ScriptedInputKind::kDeactivate}};
+      {"deactivate", ScriptedInputKind::kDeactivate},
+      {"clipboard", ScriptedInputKind::kClipboard}};
   for (const auto& [plainName, kind] : kPlain) {
     if (EqualsLower(name, plainName)) {
       event.kind = kind;
       return ArgumentCount(0);
     }
+  }
+  if (EqualsLower(name, "drop")) {
+    event.kind = ScriptedInputKind::kDrop;
+    const size_t after = static_cast<size_t>(name.data() + name.size() - line.data());
+    return SplitNames(line.substr(after), event.names, error);
   }
   if (EqualsLower(name, "joyaxis")) {
     event.kind = ScriptedInputKind::kJoyAxis;
@@ -187,7 +244,7 @@ InputScriptResult ParseInputScript(std::string_view text) {
     if (words.empty() || words[0].front() == '#') continue;
     ScriptedInput event;
     event.line = lineNumber;
-    LineParser parser{std::move(words), event, {}};
+    LineParser parser{line, std::move(words), event, {}};
     if (!parser.Parse()) {
       result.events.clear();
       result.error = "TEMBROVIA_INPUT line " + std::to_string(lineNumber) + ": " +
@@ -197,7 +254,7 @@ InputScriptResult ParseInputScript(std::string_view text) {
     // Events keep the file's order: a time earlier than the line before counts as that time.
     if (event.timeMs < lastTime) event.timeMs = lastTime;
     lastTime = event.timeMs;
-    result.events.push_back(event);
+    result.events.push_back(std::move(event));
   }
   return result;
 }

@@ -10,6 +10,10 @@
 //   activate / deactivate
 //   joyaxis PORT AXIS VALUE       PORT 0..15, AXIS x|y|z or 0..7, VALUE -1000..1000
 //   joybutton PORT BUTTON 0|1     BUTTON 1..32
+//   drop NAME...                  files dropped at the pointer, all in one drop; a name
+//                                 with blanks goes in double quotes, in which \" is a quote
+//                                 and \\ a backslash
+//   clipboard                     another program changed the clipboard
 // Blank lines and lines starting with '#' (after leading blanks) are ignored. Words are
 // separated by spaces or tabs; event and button words are case-insensitive. Events keep the
 // file's order; a line whose time is earlier than the line before is delivered at the same
@@ -36,6 +40,8 @@ enum class ScriptedInputKind : uint8_t {
   kDeactivate,
   kJoyAxis,
   kJoyButton,
+  kDrop,
+  kClipboard,
 };
 
 struct ScriptedInput {
@@ -50,6 +56,7 @@ struct ScriptedInput {
   int port = 0;          // kJoyAxis, kJoyButton
   int axis = 0;          // kJoyAxis: 0 x, 1 y, 2 z, ...
   int value = 0;         // kJoyAxis: -1000..1000; kJoyButton: the button number 1..32
+  std::string names;     // kDrop: the file names, joined by NUL bytes
   int line = 0;          // the line of the file it came from
 };
 

@@ -1,5 +1,6 @@
 // What the host tells the player about its windows: close requests, moves, sizes, focus,
-// minimising, and the raw input (pointer, buttons, wheel, keys, dropped files).
+// minimising, and the raw input (pointer, buttons, wheel, keys, dropped files), and changes
+// of the clipboard.
 //
 // Events are produced on the window thread (the host's own, or queued with
 // WindowSystem::InjectEvent) and handed to every WindowEventSink on that same thread, with no
@@ -33,8 +34,11 @@ enum class WindowEventKind : uint8_t {
   kWheel,         // x, y of the pointer; wheel > 0 up, < 0 down
   kKey,           // key, pressed, repeat, modifiers
   kText,          // text: UTF-8 the user typed (after the keyboard layout)
-  kDropFile,      // text: the dropped file's path; x, y where it was dropped
+  kDropFile,      // text: the paths of the files dropped together, joined by NUL bytes (no
+                  // NUL after the last); x, y where they were dropped
   kModeSwitch,    // the full-screen toggle shortcut (Alt+Enter)
+  kClipboardChange,  // the clipboard's contents changed (window: none, it concerns every
+                     // window that watches the clipboard)
   kDisplayLost,   // the display server went away (window: none); every window is gone and
                   // the run should end: later window operations fail
 };

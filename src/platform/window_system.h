@@ -1,6 +1,6 @@
 // The host's window system: windows in every style a display needs, presenting 32-bit
 // pictures into them, the desktop and its screen modes, the pointer, drag and size regions,
-// window shapes and message boxes.
+// window shapes, dropped files, clipboard notices and message boxes.
 //
 // Threads. The main thread is the window thread: it owns the host windows and runs
 // WaitAndPump in its loop. Every method here may be called from any thread:
@@ -217,6 +217,14 @@ class WindowSystem {
   // DesktopBounds and DesktopWorkArea are the mode's size.
   virtual bool SetScreenMode(int width, int height) = 0;
   virtual void RestoreScreenMode() = 0;
+
+  // --- Dropped files and the clipboard ---
+  // Whether the window takes files dropped on it (kDropFile events); a new window refuses
+  // them, and the host shows the refusal to the user where it can.
+  virtual bool SetDropTarget(WindowHandle window, bool accept) = 0;
+  // Whether the host is to tell us about changes of the clipboard (kClipboardChange); off
+  // at start.
+  virtual void WatchClipboard(bool watch) = 0;
 
   // --- Requesters ---
   // A modal message box; returns the index of the pressed button (0 = leftmost), or -1 when

@@ -1,5 +1,7 @@
 #include "app/run/quit_request.h"
 
+#include "lib/event/event_data.h"
+
 namespace tembrovia {
 
 QuitRequest& ProcessQuitRequest() {
@@ -8,6 +10,9 @@ QuitRequest& ProcessQuitRequest() {
 }
 
 ErrorCode ScriptLineHook(VMState* state, const HookEvent&) {
+  // The hook runs only when work was posted: a window changed (the displays take in its new
+  // place, size and state before the script's next line) or the quit request came.
+  SyncDisplays(state);
   if (ProcessQuitRequest().Pending() && !GetStopFlag(state)) SetStopFlag(state);
   return ERR_NONE;
 }

@@ -129,6 +129,7 @@ ErrorCode DisplaySystem::Open(Display& display, bool activate) {
   }
   display.state = kStateOpen;
   display.active = activate;
+  if (hooks_.windowOpened) hooks_.windowOpened(display);
   ApplyRegions(display);
   std::unique_ptr<MaskPlane> fromAlpha;
   if (const MaskPlane* mask = WindowShape(display, fromAlpha)) {

@@ -76,6 +76,8 @@ void SyncDisplays(VMState* state) {
   events::EventLoop& loop = Events(state);
   DisplayLibraryData& displays = DisplayData(state);
   std::vector<ObjectId> alive;
+  std::vector<std::pair<WindowHandle, bool>> dropChanges;
+  bool watchClipboard = false;
   displays.list.ForEach([&](DisplayObject& object) {
     alive.push_back(object.id());
     gfx::Display& display = object.display;
@@ -85,8 +87,24 @@ void SyncDisplays(VMState* state) {
     events::WindowOptions options;
     options.hasCloseHandler = table.slots[events::kCloseWindow].set();
     options.queueSizes = display.scaleMode() == gfx::ScaleMode::kNone;
-    loop.input().SetOptions(display.window, options);
+    options.acceptDrops = table.slots[events::kOnDropFile].set();
+    options.watchClipboard = table.slots[events::kClipboardChange].set();
+    watchClipboard |= options.watchClipboard;
+    const events::WindowOptions before = loop.input().SetOptions(display.window, options);
+    if (before.acceptDrops != options.acceptDrops) {
+      dropChanges.emplace_back(display.window, options.acceptDrops);
+    }
   });
+  // The host learns of a change of "OnDropFile" or "ClipboardChange" handlers only, as it is
+  // a round trip to the window thread.
+  if (displays.system) {
+    WindowSystem& windows = displays.system->windows();
+    for (const auto& [window, accept] : dropChanges) windows.SetDropTarget(window, accept);
+    if (watchClipboard != data.clipboardWatched) {
+      windows.WatchClipboard(watchClipboard);
+      data.clipboardWatched = watchClipboard;
+    }
+  }
   // Handler tables of displays that are gone.
   auto& tables = data.displayHandlers;
   for (auto it = tables.begin(); it != tables.end();) {
@@ -104,11 +122,12 @@ bool StartEventLoop(VMState* state, events::EventLoopStart start, std::string& m
   // The loop runs over the clock the run ended up with (the platform may have changed it
   // when it fell back to headless mode); no timer exists before the script starts.
   if (data.loop && !data.loop->started() && data.loop->timers().Count() == 0) data.loop.reset();
-  // Flip with its sync flag paces itself with VWait's limiter.
+  // Flip with its sync flag paces itself with VWait's limiter; a new window puts the limit
+  // back to the screen's refresh rate, whatever SetFPSLimit said before.
   if (DisplayData(state).system) {
-    DisplayData(state).system->hooks().frameLimiter = [state](gfx::Display&) {
-      RunFrameLimiter(state);
-    };
+    gfx::DisplayHooks& hooks = DisplayData(state).system->hooks();
+    hooks.frameLimiter = [state](gfx::Display&) { RunFrameLimiter(state); };
+    hooks.windowOpened = [state](gfx::Display&) { EventData(state).fpsSet = false; };
   }
   return Events(state).Start(std::move(start), message);
 }

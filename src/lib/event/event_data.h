@@ -53,6 +53,7 @@ struct EventLibraryData : LibraryData {
   // The queued mouse entry whose button hit test is the dispatcher's next step.
   std::optional<events::InputEntry> buttonEntry;
   bool fpsSet = false;  // SetFPSLimit gave a limit of its own
+  bool clipboardWatched = false;  // the window system was asked for clipboard changes
   MusicStreamSource musicStream = nullptr;  // set by the sound library
 };
 

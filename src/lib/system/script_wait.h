@@ -8,8 +8,9 @@
 
 namespace tembrovia {
 
-// Waits `ms` milliseconds (none for 0 or less). A wait woken early because the script is to
-// end (ScriptShouldStop) gives ERR_USERABORT.
+// Waits `ms` milliseconds (none for 0 or less) on the event loop's clock, taking in the
+// window thread's display reports each time it wakes. A script that is to end
+// (ScriptShouldStop) meanwhile gets ERR_USERABORT.
 ErrorCode ScriptWait(VMState* state, int64_t ms);
 
 }  // namespace tembrovia

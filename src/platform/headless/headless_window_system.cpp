@@ -286,6 +286,15 @@ bool HeadlessWindowSystem::SetPointerVisible(WindowHandle window, bool visible) 
   return WithWindow(window, [&](Window& found) { found.pointerVisible = visible; });
 }
 
+bool HeadlessWindowSystem::SetDropTarget(WindowHandle window, bool accept) {
+  return WithWindow(window, [&](Window& found) { found.acceptsDrops = accept; });
+}
+
+void HeadlessWindowSystem::WatchClipboard(bool watch) {
+  std::lock_guard lock(mutex_);
+  watchesClipboard_ = watch;
+}
+
 bool HeadlessWindowSystem::SetHitRegions(WindowHandle window, std::span<const HitRegion> regions) {
   if (regions.size() > kMaxHitRegions) return false;
   return WithWindow(window, [&](Window& found) { found.regions.assign(regions.begin(), regions.end()); });
@@ -378,6 +387,17 @@ bool HeadlessWindowSystem::PointerVisible(WindowHandle window) {
   std::lock_guard lock(mutex_);
   Window* found = Find(window);
   return found ? found->pointerVisible : true;
+}
+
+bool HeadlessWindowSystem::AcceptsDrops(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  Window* found = Find(window);
+  return found && found->acceptsDrops;
+}
+
+bool HeadlessWindowSystem::WatchesClipboard() {
+  std::lock_guard lock(mutex_);
+  return watchesClipboard_;
 }
 
 std::optional<HitKind> HeadlessWindowSystem::HitTest(WindowHandle window, int x, int y) {

@@ -65,6 +65,9 @@ class HeadlessWindowSystem final : public WindowSystemBase, public HeadlessCurso
   bool SetScreenMode(int width, int height) override;
   void RestoreScreenMode() override;
 
+  bool SetDropTarget(WindowHandle window, bool accept) override;
+  void WatchClipboard(bool watch) override;
+
   int ShowMessageBox(const MessageBoxSpec& spec) override;
   bool GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) override;
 
@@ -84,6 +87,8 @@ class HeadlessWindowSystem final : public WindowSystemBase, public HeadlessCurso
   std::optional<HitKind> HitTest(WindowHandle window, int x, int y);
   // The shape mask bit at (x, y): true inside (and for windows without a shape).
   bool InShape(WindowHandle window, int x, int y);
+  bool AcceptsDrops(WindowHandle window);
+  bool WatchesClipboard();
   // Every message box asked for so far.
   std::vector<MessageBoxSpec> MessageBoxes();
 
@@ -97,6 +102,7 @@ class HeadlessWindowSystem final : public WindowSystemBase, public HeadlessCurso
     bool visible = false;
     bool minimised = false;
     bool pointerVisible = true;
+    bool acceptsDrops = false;
     std::vector<HitRegion> regions;
     std::vector<uint8_t> shape;
     int shapeWidth = 0;
@@ -129,6 +135,7 @@ class HeadlessWindowSystem final : public WindowSystemBase, public HeadlessCurso
   WindowHandle focused_ = kNoWindow;
   ScreenMode switched_{};  // width 0: the desktop mode
   std::vector<MessageBoxSpec> messageBoxes_;
+  bool watchesClipboard_ = false;
 };
 
 }  // namespace tembrovia

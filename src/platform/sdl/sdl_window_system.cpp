@@ -11,6 +11,8 @@
 #include "platform/clock.h"
 #include "platform/window_rules.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_clipboard_watch.h"
+#include "platform/sdl/x11_drop_target.h"
 #include "platform/sdl/x11_connection.h"
 #include "platform/sdl/x11_desktop_grab.h"
 
@@ -30,6 +32,7 @@ struct SdlWindowSystem::Window {
   bool minimised = false;
   bool pointerVisible = true;
   bool repaint = true;  // window thread: the host lost the contents
+  bool acceptsDrops = false;  // window thread
 
   // Shared with Present and the hit-test callback, under lock.
   std::mutex lock;
@@ -139,6 +142,9 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open(std::string* reason) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  // Dropping onto a window is switched on per window (SetDropTarget); text drops never.
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   const Uint32 wakeType = SDL_RegisterEvents(1);
   if (wakeType == static_cast<Uint32>(-1)) {
     if (reason) *reason = "no SDL event type left";
@@ -148,7 +154,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::Open(std::string* reason) {
   return std::unique_ptr<SdlWindowSystem>(new SdlWindowSystem(wakeType));
 }
 
-SdlWindowSystem::SdlWindowSystem(uint32_t wakeEventType) : wakeEventType_(wakeEventType) {
+SdlWindowSystem::SdlWindowSystem(uint32_t wakeEventType)
+    : wakeEventType_(wakeEventType), clipboardWatch_(std::make_unique<X11ClipboardWatch>()) {
   calls_.SetWake([this] { Wake(); });
 }
 
@@ -163,6 +170,7 @@ SdlWindowSystem::~SdlWindowSystem() {
     windows_.clear();
   }
   if (lost) return;
+  clipboardWatch_->Stop();
   SDL_ShowCursor(SDL_ENABLE);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -253,24 +261,26 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: windowId = e.key.windowID; break;
     case SDL_TEXTINPUT: windowId = e.text.windowID; break;
-    case SDL_DROPFILE: windowId = e.drop.windowID; break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE: windowId = e.drop.windowID; break;
+    case SDL_CLIPBOARDUPDATE:
+      // With the X watch running its notices say the same (and more): one is enough.
+      if (clipboardWanted_ && !clipboardWatch_->active()) DeliverClipboardChange();
+      return;
+    case SDL_SYSWMEVENT:
+      if (clipboardWatch_->IsNotice(e)) DeliverClipboardChange();
+      return;
     default: break;
   }
   Window* window = nullptr;
   for (auto& entry : windows_) {
     if (SDL_GetWindowID(entry.second->window) == windowId) window = entry.second.get();
   }
-  if (e.type == SDL_DROPFILE && e.drop.file) {
-    std::string path = e.drop.file;
-    SDL_free(e.drop.file);
-    if (!window) return;
-    WindowEvent out;
-    out.kind = WindowEventKind::kDropFile;
-    out.window = window->handle;
-    out.text = std::move(path);
-    SDL_GetMouseState(&out.x, &out.y);
-    out.timeUs = PlatformClock().PeekUs();
-    Deliver(out);
+  if (e.type == SDL_DROPBEGIN || e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT ||
+      e.type == SDL_DROPCOMPLETE) {
+    HandleDrop(&e, window);
     return;
   }
   if (!window) return;
@@ -381,6 +391,88 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
   Deliver(out);
 }
 
+void SdlWindowSystem::HandleDrop(const void* sdlEvent, Window* window) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  std::string name;
+  if (e.drop.file) {
+    name = e.drop.file;
+    SDL_free(e.drop.file);
+  }
+  const bool deliverNow = e.type == SDL_DROPCOMPLETE || (e.type == SDL_DROPFILE && !dropping_);
+  if (e.type == SDL_DROPBEGIN) {
+    dropping_ = true;
+    droppedNames_.clear();
+  } else if (e.type == SDL_DROPFILE && !name.empty() && name.find('\0') == std::string::npos) {
+    if (!droppedNames_.empty()) droppedNames_.push_back('\0');
+    droppedNames_ += name;
+  }
+  if (!deliverNow) return;
+  dropping_ = false;
+  std::string names = std::move(droppedNames_);
+  droppedNames_.clear();
+  if (!window || !window->acceptsDrops || names.empty()) return;
+  WindowEvent out;
+  out.kind = WindowEventKind::kDropFile;
+  out.window = window->handle;
+  out.text = std::move(names);
+  // The drag source holds the pointer during a drag, so SDL's own pointer position of the
+  // window is stale: the drop point comes from the desktop position.
+  int globalX = 0;
+  int globalY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  SDL_GetWindowPosition(window->window, &windowX, &windowY);
+  out.x = globalX - windowX;
+  out.y = globalY - windowY;
+  out.timeUs = PlatformClock().PeekUs();
+  Deliver(out);
+}
+
+void SdlWindowSystem::DeliverClipboardChange() {
+  WindowEvent out;
+  out.kind = WindowEventKind::kClipboardChange;
+  out.timeUs = PlatformClock().PeekUs();
+  Deliver(out);
+}
+
+void SdlWindowSystem::ApplyDropTargets() {
+  bool any = false;
+  for (auto& entry : windows_) any |= entry.second->acceptsDrops;
+  // SDL marks every window alike when this changes; then each is set as it wants.
+  SDL_EventState(SDL_DROPFILE, any ? SDL_ENABLE : SDL_DISABLE);
+  for (auto& entry : windows_) SetX11DropTarget(entry.second->window, entry.second->acceptsDrops);
+}
+
+bool SdlWindowSystem::SetDropTarget(WindowHandle handle, bool accept) {
+  return Host<bool>(false, [&] {
+    Window* window = Find(handle);
+    if (!window) return false;
+    window->acceptsDrops = accept;
+    ApplyDropTargets();
+    return true;
+  });
+}
+
+void SdlWindowSystem::ApplyClipboardWatch() {
+  if (!clipboardWanted_) {
+    clipboardWatch_->Stop();
+    return;
+  }
+  // The X connection is reached through a window; until one exists SDL's own notice (of
+  // losing the clipboard) is all there is.
+  if (clipboardWatch_->active() || windows_.empty()) return;
+  clipboardWatch_->Start(windows_.begin()->second->window);
+}
+
+void SdlWindowSystem::WatchClipboard(bool watch) {
+  Host<bool>(false, [&] {
+    clipboardWanted_ = watch;
+    ApplyClipboardWatch();
+    return true;
+  });
+}
+
 WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
   if (!ValidWindowSize(spec.width, spec.height)) return kNoWindow;
   return Host<WindowHandle>(kNoWindow, [this, &spec]() -> WindowHandle {
@@ -433,6 +525,9 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
       std::lock_guard lock(windowsMutex_);
       windows_.emplace(handle, std::move(window));
     }
+    // A new window takes no drops until asked (SDL marks it as the others are).
+    SetX11DropTarget(created->window, false);
+    ApplyClipboardWatch();
     if ((spec.flags & kWindowHidden) == 0) {
       if (spec.flags & kWindowNoActivate) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
       SDL_ShowWindow(created->window);

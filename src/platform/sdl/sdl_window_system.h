@@ -16,6 +16,8 @@
 
 namespace tembrovia {
 
+class X11ClipboardWatch;
+
 class SdlWindowSystem final : public WindowSystemBase {
  public:
   // Starts SDL's video subsystem on the calling thread, which becomes the window thread.
@@ -60,6 +62,9 @@ class SdlWindowSystem final : public WindowSystemBase {
   bool SetScreenMode(int width, int height) override;
   void RestoreScreenMode() override;
 
+  bool SetDropTarget(WindowHandle window, bool accept) override;
+  void WatchClipboard(bool watch) override;
+
   int ShowMessageBox(const MessageBoxSpec& spec) override;
   bool GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) override;
 
@@ -82,6 +87,13 @@ class SdlWindowSystem final : public WindowSystemBase {
   void MarkShown(Window& window, uint64_t serial);
   // Takes the frame extents from a framed window once the window manager has framed it.
   void MeasureFrame(Window& window);
+  // Window thread: the drop events of SDL, the files of one drop gathered into one event.
+  void HandleDrop(const void* sdlEvent, Window* window);
+  // Window thread: SDL's drop events on while any window takes drops, each window marked.
+  void ApplyDropTargets();
+  // Window thread: starts or stops the clipboard notices as wanted (once a window exists).
+  void ApplyClipboardWatch();
+  void DeliverClipboardChange();
 
   const uint32_t wakeEventType_;
   std::atomic<bool> wakePending_{false};
@@ -107,6 +119,13 @@ class SdlWindowSystem final : public WindowSystemBase {
   std::optional<FrameExtents> measuredFrame_;
   std::optional<ScreenMode> switched_;
   int shapeSupport_ = -1;  // -1 not probed yet, 0 no, 1 yes
+
+  // Window thread: the drop in progress (between SDL's begin and complete events).
+  bool dropping_ = false;
+  std::string droppedNames_;  // NUL-separated
+  // Window thread: whether clipboard notices are wanted, and the X watch when there is one.
+  bool clipboardWanted_ = false;
+  std::unique_ptr<X11ClipboardWatch> clipboardWatch_;
 };
 
 }  // namespace tembrovia

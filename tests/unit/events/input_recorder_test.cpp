@@ -56,5 +56,34 @@ TEST(InputRecorder, RecordedLinesReplayAsTheSameEvents) {
   EXPECT_EQ(InputScriptLine(expose, 1), "");
 }
 
+// A drop is written with the pointer's place and every name, quoted where it must be, and a
+// clipboard change as its word; both read back as the same events.
+TEST(InputRecorder, DropsAndClipboardChangesReplay) {
+  WindowEvent drop;
+  drop.kind = WindowEventKind::kDropFile;
+  drop.x = 12;
+  drop.y = 34;
+  drop.text = std::string("/tmp/plain.png\0/tmp/with space \"q\"\\.txt", 39);
+  WindowEvent clipboard;
+  clipboard.kind = WindowEventKind::kClipboardChange;
+  const std::string text = InputScriptLine(drop, 80) + InputScriptLine(clipboard, 90);
+  const InputScriptResult parsed = ParseInputScript(text);
+  ASSERT_EQ(parsed.error, "") << text;
+  ASSERT_EQ(parsed.events.size(), 3u) << text;
+  const WindowEvent move = ScriptedWindowEvent(parsed.events[0], 0, 0);
+  EXPECT_EQ(move.kind, WindowEventKind::kPointerMove);
+  EXPECT_EQ(move.x, 12);
+  EXPECT_EQ(move.y, 34);
+  const WindowEvent replayed = ScriptedWindowEvent(parsed.events[1], 12, 34);
+  EXPECT_EQ(replayed.kind, WindowEventKind::kDropFile);
+  EXPECT_EQ(replayed.text, drop.text);
+  EXPECT_EQ(replayed.x, 12);
+  EXPECT_EQ(parsed.events[1].timeMs, 80);
+  EXPECT_EQ(ScriptedWindowEvent(parsed.events[2], 0, 0).kind, WindowEventKind::kClipboardChange);
+  // A name the format cannot hold on one line drops the line, never half of it.
+  drop.text = std::string("ok\0bad\nname", 11);
+  EXPECT_EQ(InputScriptLine(drop, 1), "");
+}
+
 }  // namespace
 }  // namespace tembrovia::events

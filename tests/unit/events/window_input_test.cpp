@@ -12,7 +12,8 @@ constexpr WindowHandle kWindow = 7;
 class WindowInputTest : public ::testing::Test {
  protected:
   WindowInputTest()
-      : input_(queue_, {[this] { ++quits_; }, [this] { ++wakes_; }, [this] { return now_; }}) {
+      : input_(queue_, {[this] { ++quits_; }, [this] { ++wakes_; }, [this] { return now_; },
+                        [this] { ++displayChanges_; }}) {
     input_.SetOptions(kWindow, {});
   }
 
@@ -37,6 +38,7 @@ class WindowInputTest : public ::testing::Test {
   EventQueue queue_;
   int quits_ = 0;
   int wakes_ = 0;
+  int displayChanges_ = 0;
   int64_t now_ = 5000;
   WindowInput input_;
 };
@@ -157,11 +159,54 @@ TEST_F(WindowInputTest, WindowStateEvents) {
   size.kind = WindowEventKind::kResized;
   Send(size);
   EXPECT_EQ(queue_.Count(), 0u);
+  // Moves, sizes, focus and minimising ask for the display sync; a key does not.
+  EXPECT_EQ(displayChanges_, 7);
+  Key('x', true);
+  EXPECT_EQ(displayChanges_, 7);
+}
+
+// Dropped files reach a window whose display has an "OnDropFile" handler, as one entry at
+// the drop point with every name; a clipboard change reaches every window that watches the
+// clipboard, whichever has the focus.
+TEST_F(WindowInputTest, DropsAndClipboardChangesOnlyWhereAskedFor) {
+  constexpr WindowHandle kOther = 9;
+  input_.SetOptions(kOther, {});
   WindowEvent drop;
   drop.kind = WindowEventKind::kDropFile;
-  drop.text = "/tmp/x.png";
+  drop.text = std::string("/tmp/x.png\0/tmp/y z", 19);
+  drop.x = 5;
+  drop.y = 6;
   Send(drop);
-  EXPECT_EQ(Next().data, std::string("/tmp/x.png\0\0", 12));
+  WindowEvent clipboard;
+  clipboard.kind = WindowEventKind::kClipboardChange;
+  input_.OnWindowEvent(clipboard);
+  EXPECT_EQ(queue_.Count(), 0u);
+
+  const WindowOptions before = input_.SetOptions(kWindow, {.acceptDrops = true});
+  EXPECT_FALSE(before.acceptDrops);
+  input_.SetOptions(kOther, {.watchClipboard = true});
+  Send(drop);
+  InputEntry entry = Next();
+  EXPECT_EQ(entry.kind, kInputDropFiles);
+  EXPECT_EQ(entry.window, kWindow);
+  EXPECT_EQ(entry.a, 5);
+  EXPECT_EQ(entry.b, 6);
+  EXPECT_EQ(entry.data, std::string("/tmp/x.png\0/tmp/y z\0\0", 21));
+  // An empty drop is nothing.
+  drop.text.clear();
+  Send(drop);
+  EXPECT_EQ(queue_.Count(), 0u);
+
+  input_.SetOptions(kWindow, {.acceptDrops = true, .watchClipboard = true});
+  const int wakes = wakes_;
+  input_.OnWindowEvent(clipboard);
+  EXPECT_GT(wakes_, wakes);
+  std::vector<WindowHandle> told;
+  while (std::optional<InputEntry> next = queue_.TakeFirst()) {
+    EXPECT_EQ(next->kind, kInputClipboard);
+    told.push_back(next->window);
+  }
+  EXPECT_EQ(told, (std::vector<WindowHandle>{kWindow, kOther}));
 }
 
 TEST_F(WindowInputTest, PointerMovesSetTheMovedFlagWithTheirTime) {

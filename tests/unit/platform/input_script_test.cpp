@@ -49,6 +49,7 @@ const GoodLine kGoodLines[] = {
     {"4 joyaxis 1 7 0", 4, Kind::kJoyAxis, 0, 0, kNo, false, 0, 0, 1, 7, 0},
     {"5 joybutton 2 32 1", 5, Kind::kJoyButton, 0, 0, kNo, true, 0, 0, 2, 0, 32},
     {"5 joybutton 0 1 0\r", 5, Kind::kJoyButton, 0, 0, kNo, false, 0, 0, 0, 0, 1},
+    {"6 Clipboard", 6, Kind::kClipboard, 0, 0, kNo, false, 0, 0, 0, 0, 0},
 };
 
 TEST(InputScript, ReadsEveryKindOfLine) {
@@ -103,6 +104,12 @@ const BadLine kBadLines[] = {
     {"10 joybutton 0 33 1", "bad button \"33\""},
     {"10 joybutton 0 1 2", "bad button state \"2\""},
     {"10 move \x01\x02 4", "bad x \"??\""},
+    {"10 clipboard abc", "\"clipboard\" takes 0 arguments"},
+    {"10 drop", "needs at least one file name"},
+    {"10 drop   \t", "needs at least one file name"},
+    {"10 drop \"a b", "no closing"},
+    {"10 drop \"a\"b", "a blank must follow a quoted file name"},
+    {"10 drop a \"\"", "an empty file name"},
 };
 
 TEST(InputScript, NamesTheMalformedLineAndKeepsNothing) {
@@ -114,6 +121,33 @@ TEST(InputScript, NamesTheMalformedLineAndKeepsNothing) {
     EXPECT_EQ(result.error.rfind("TEMBROVIA_INPUT line 4: ", 0), 0u) << result.error;
     EXPECT_NE(result.error.find(line.message), std::string::npos) << result.error;
   }
+}
+
+// One drop line is one drop of all its files, NUL-separated as the window event carries them.
+TEST(InputScript, DropLinesKeepEveryNameOfTheDrop) {
+  const struct {
+    const char* text;
+    std::string names;
+  } cases[] = {
+      {"9 drop /tmp/a.png", "/tmp/a.png"},
+      {"9 DROP a\tb  c ", std::string("a\0b\0c", 5)},
+      {"9 drop \"/tmp/my file.txt\" plain", std::string("/tmp/my file.txt\0plain", 22)},
+      {"9 drop \"say \\\"hi\\\"\" \"back\\\\slash\"", std::string("say \"hi\"\0back\\slash", 19)},
+      {"9 drop un\"quoted\\", "un\"quoted\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    InputScriptResult result = ParseInputScript(c.text);
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.events.size(), 1u);
+    EXPECT_EQ(result.events[0].kind, Kind::kDrop);
+    EXPECT_EQ(result.events[0].timeMs, 9);
+    EXPECT_EQ(result.events[0].names, c.names);
+  }
+  // A NUL byte inside a name would split it in two.
+  InputScriptResult nul = ParseInputScript(std::string("9 drop a\0b", 10));
+  EXPECT_TRUE(nul.events.empty());
+  EXPECT_NE(nul.error.find("NUL"), std::string::npos) << nul.error;
 }
 
 TEST(InputScript, SkipsCommentsAndBlankLinesAndKeepsTheFileOrder) {
@@ -132,7 +166,7 @@ TEST(InputScript, SkipsCommentsAndBlankLinesAndKeepsTheFileOrder) {
 
 TEST(InputScript, HostileBytesNeverCrash) {
   std::mt19937 random(1234);
-  const char alphabet[] = "0123456789 -\t\n\r#movedwnlfrightupkeyjoaxisbtc\x00\xff\x80";
+  const char alphabet[] = "0123456789 -\t\n\r#movedwnlfrightupkeyjoaxisbtc\x00\xff\x80\"\\p";
   for (int round = 0; round < 2000; ++round) {
     std::string text;
     const int length = static_cast<int>(random() % 200);
