@@ -461,6 +461,19 @@ ErrorCode MakeBarrel(std::span<const double> n, int32_t w, int32_t h, Barrel& b,
   return ERR_NONE;
 }
 
+// The mapping's coefficients and the destination frame from the numbers, then the picture.
+template <typename Mapping>
+using MakeMapping = ErrorCode (*)(std::span<const double>, int32_t, int32_t, Mapping&, Frame&);
+
+template <typename Mapping>
+ErrorCode MakeAndRender(MakeMapping<Mapping> make, std::span<const double> numbers,
+                        const Source& src, bool smooth, bool maskOut, Bitmap& out) {
+  Mapping mapping;
+  Frame frame;
+  if (ErrorCode e = make(numbers, src.w, src.h, mapping, frame)) return e;
+  return Render(mapping, frame, src, smooth, maskOut, out);
+}
+
 }  // namespace
 
 int32_t DistortMaxNumbers(DistortMethod method) {
@@ -491,28 +504,15 @@ ErrorCode DistortBitmap(DistortMethod method, std::span<const double> numbers,
         if (source.alpha) a = source.alpha->Row(y)[x];
         else if (source.mask) a = source.mask->Get(x, y) ? 255 : 0;
       }
-    Frame frame;
     switch (method) {
-      case DistortMethod::kPerspective: {
-        Perspective p;
-        if (ErrorCode e = MakePerspective(numbers, w, h, p, frame)) return e;
-        return Render(p, frame, src, smooth, maskOut, out);
-      }
-      case DistortMethod::kArc: {
-        Arc a;
-        if (ErrorCode e = MakeArc(numbers, w, h, a, frame)) return e;
-        return Render(a, frame, src, smooth, maskOut, out);
-      }
-      case DistortMethod::kPolar: {
-        Polar p;
-        if (ErrorCode e = MakePolar(numbers, w, h, p, frame)) return e;
-        return Render(p, frame, src, smooth, maskOut, out);
-      }
-      case DistortMethod::kBarrel: {
-        Barrel b;
-        if (ErrorCode e = MakeBarrel(numbers, w, h, b, frame)) return e;
-        return Render(b, frame, src, smooth, maskOut, out);
-      }
+      case DistortMethod::kPerspective:
+        return MakeAndRender<Perspective>(MakePerspective, numbers, src, smooth, maskOut, out);
+      case DistortMethod::kArc:
+        return MakeAndRender<Arc>(MakeArc, numbers, src, smooth, maskOut, out);
+      case DistortMethod::kPolar:
+        return MakeAndRender<Polar>(MakePolar, numbers, src, smooth, maskOut, out);
+      case DistortMethod::kBarrel:
+        return MakeAndRender<Barrel>(MakeBarrel, numbers, src, smooth, maskOut, out);
     }
   } catch (const std::bad_alloc&) {
     return ERR_MEM;
