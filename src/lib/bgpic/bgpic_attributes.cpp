@@ -1,4 +1,5 @@
 // GetAttribute for BGPics.
+#include "layers/layer_stack.h"
 #include "lib/bgpic/bgpic_data.h"
 #include "lib/core/object_id.h"
 #include "lib/core/attribute_constants.h"
@@ -18,7 +19,11 @@ int AnswerBgPic(VMState* state, int32_t attribute) {
     case kAttrWidth: value = b.Width(); break;
     case kAttrHeight: value = b.Height(); break;
     case kAttrTransparentColor: value = object->bgpic->transparentColor; break;
-    case kAttrLayers: value = 0; break;       // layers come with their own library
+    case kAttrLayers: {
+      const layers::LayerStack* stack = layers::LayerStack::Of(*object->bgpic, false);
+      value = stack ? stack->Count() : 0;
+      break;
+    }
     case kAttrType: value = 0; break;         // raster; vector BGPics need a plugin
     case kAttrHasMask: value = b.mask ? 1 : 0; break;
     case kAttrHasAlpha: value = b.alpha ? 1 : 0; break;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "layers/layer_stack.h"
 #include "lib/core/arguments.h"
 #include "lib/core/attribute_constants.h"
 #include "lib/core/attribute_kinds.h"
@@ -24,7 +25,10 @@ std::optional<double> DisplayNumber(gfx::DisplaySystem& system, const gfx::Displ
     case kAttrMaxWidth: return screen.width - d.border.left - d.border.right;
     case kAttrMaxHeight: return screen.height - d.border.top - d.border.bottom;
     case kAttrBgPic: return d.bgpicId;
-    case kAttrLayers: return 0;
+    case kAttrLayers: {
+      const layers::LayerStack* stack = d.bgpic ? layers::LayerStack::Of(*d.bgpic, false) : nullptr;
+      return stack ? stack->Count() : 0;
+    }
     case kAttrXPos: return system.WindowPlacement(d).x - d.border.left;
     case kAttrYPos: return system.WindowPlacement(d).y - d.border.top;
     case kAttrCursorX: return d.cursorX;

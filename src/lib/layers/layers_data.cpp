@@ -352,6 +352,7 @@ void InstallLayerHooks(VMState* state) {
 ErrorCode InitLayersLibrary(VMState* state, LibraryRuntime& /*runtime*/) {
   LayersData(state).batch.Clear();
   InstallLayerHooks(state);
+  RegisterLayerAttributes(state);
   return ERR_NONE;
 }
 

@@ -89,6 +89,9 @@ ErrorCode ReadNewLayerTags(VMState* state, int tags, const LayerContext& ctx, la
 // brush and BGPic commands, text, the end of layer work).
 void InstallLayerHooks(VMState* state);
 
+// GetAttribute answers for #LAYER (registered at start-up).
+void RegisterLayerAttributes(VMState* state);
+
 ErrorCode InitLayersLibrary(VMState* state, LibraryRuntime& runtime);
 
 // Copies a layer record with its content and style (not its pictures or attachment).

@@ -1,0 +1,71 @@
+// GetAttribute for layers: the id is a layer's position or name in the current BGPic.
+#include "gfx/display/display.h"
+#include "lib/core/attribute_constants.h"
+#include "lib/core/attribute_kinds.h"
+#include "lib/display/display_data.h"
+#include "lib/layers/layers_data.h"
+
+namespace tembrovia {
+namespace {
+
+int AnswerLayer(VMState* state, int32_t attribute) {
+  LayerContext ctx;
+  ErrorCode e = CurrentLayers(state, ctx);
+  if (e == ERR_SELECTBRUSH || e == ERR_SELECTMASK || e == ERR_SELECTALPHACHANNEL ||
+      e == ERR_SELECTANIM || e == ERR_ENDDOUBLEBUFFER) {
+    // With a brush, mask or alpha channel selected the display's layers are still asked.
+    gfx::Display* display = CurrentDisplay(state);
+    if (!display || !display->layersEnabled || !display->bgpic) return ERR_NOLAYERS;
+    ctx = {display, display->bgpic, layers::LayerStack::Of(*display->bgpic, true), false, true};
+    e = ERR_NONE;
+  }
+  if (e) return e;
+  int32_t position = 0;
+  if (ErrorCode r = ReadLayerRef(state, 2, ctx, &position)) return r;
+  const layers::Layer& layer = *ctx.stack->At(position);
+  switch (attribute) {
+    case kAttrText:
+    case kAttrGroup:
+      // Layers keep no text of their own (a text layer holds its rendered picture) and no
+      // command sets a group.
+      PushStringView(state, "");
+      return 1;
+    case kAttrFontAscender:
+    case kAttrFontDescender:
+    case kAttrFontName:
+    case kAttrFontSize:
+    case kAttrFontScalable:
+    case kAttrFontAA:
+      return ERR_WRONGUSAGE;  // text layers do not keep their font
+    default:
+      break;
+  }
+  double value = 0;
+  switch (attribute) {
+    case kAttrWidth: value = layer.drawnWidth; break;
+    case kAttrHeight: value = layer.drawnHeight; break;
+    case kAttrLayers: value = ctx.stack->Count(); break;
+    case kAttrXPos: value = layer.x; break;
+    case kAttrYPos: value = layer.y; break;
+    case kAttrType: value = layer.type; break;
+    case kAttrVisible: value = layer.hidden ? 0 : 1; break;
+    case kAttrNumFrames: value = layer.source ? layer.source->FrameCount() : 1; break;
+    case kAttrCurFrame: value = layer.frame + 1; break;
+    case kAttrLayerId:
+    case kAttrZPos: value = position; break;
+    case kAttrFrameDelay: value = 0; break;
+    case kAttrRawXPos: value = layer.Left(); break;
+    case kAttrRawYPos: value = layer.Top(); break;
+    case kAttrRawWidth: value = layer.width; break;
+    case kAttrRawHeight: value = layer.height; break;
+    default: return ERR_UNKNOWNATTR;
+  }
+  PushNumber(state, value);
+  return 1;
+}
+
+}  // namespace
+
+void RegisterLayerAttributes(VMState* state) { RegisterAttributeKind(state, kTypeLayer, AnswerLayer); }
+
+}  // namespace tembrovia
