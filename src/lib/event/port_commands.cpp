@@ -11,11 +11,14 @@
 
 namespace tembrovia {
 
-// CreatePort(name)
+// CreatePort(name): the port belongs to a player that shows something, so an open display is
+// needed (a closed current display is not enough).
 int CmdCreatePort(VMState* state) {
   CheckArgCount(state, 1, 1);
   const std::string name(CheckString(state, 1));
-  if (name.size() > events::kMaxPortNameLength || !CurrentDisplay(state)) return ERR_WRONGUSAGE;
+  bool anyOpen = false;
+  DisplayData(state).list.ForEach([&](DisplayObject& object) { anyOpen |= object.display.IsOpen(); });
+  if (name.size() > events::kMaxPortNameLength || !anyOpen) return ERR_WRONGUSAGE;
   return Events(state).ports().Open(name);
 }
 
