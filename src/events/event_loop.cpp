@@ -108,6 +108,10 @@ void EventLoop::Stop() {
 }
 
 void EventLoop::Deliver(const ScriptedInput& line, TimerSerial serial) {
+  if (line.kind == ScriptedInputKind::kJoyAxis || line.kind == ScriptedInputKind::kJoyButton) {
+    if (start_.joystickInput) start_.joystickInput(line);
+    return;
+  }
   const WindowHandle target = input_.TargetWindow();
   const WindowInputState state = input_.Snapshot(target);
   WindowEvent event = ScriptedWindowEvent(line, state.pointerX, state.pointerY);

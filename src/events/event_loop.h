@@ -45,6 +45,8 @@ struct EventLoopStart {
   // display's new state in before its next line (the line hook's display sync).
   std::function<void()> displayChanged;
   std::vector<ScriptedInput> scriptedInput;  // TEMBROVIA_INPUT
+  // Scripted joystick lines go here at their times (they are no window input).
+  std::function<void(const ScriptedInput&)> joystickInput;
   std::string recordPath;                    // TEMBROVIA_RECORD ("" for none)
 };
 

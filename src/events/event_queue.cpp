@@ -20,6 +20,19 @@ std::optional<InputEntry> EventQueue::TakeFirst() {
   return first;
 }
 
+std::optional<InputEntry> EventQueue::TakeFirstWhere(
+    const std::function<bool(const InputEntry&)>& match) {
+  std::lock_guard guard(lock_);
+  for (size_t i = 0; i < count_; ++i) {
+    if (!match(entries_[i])) continue;
+    InputEntry taken = std::move(entries_[i]);
+    for (size_t j = i + 1; j < count_; ++j) entries_[j - 1] = std::move(entries_[j]);
+    entries_[--count_] = InputEntry{};
+    return taken;
+  }
+  return std::nullopt;
+}
+
 void EventQueue::DropStale(int64_t nowUs, int64_t timeoutUs) {
   std::lock_guard guard(lock_);
   // The last stale entry decides: it goes with everything queued before it.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class EventQueue {
   bool Post(InputEntry entry);
   // Takes the first entry off the queue.
   std::optional<InputEntry> TakeFirst();
+  // Takes the first entry that `match` accepts off the queue. match runs under the lock: it
+  // must not take another lock or call back into the queue.
+  std::optional<InputEntry> TakeFirstWhere(const std::function<bool(const InputEntry&)>& match);
   // Removes every entry older than timeoutUs at nowUs together with all entries before it.
   void DropStale(int64_t nowUs, int64_t timeoutUs);
   void Clear();

@@ -30,6 +30,14 @@ uint32_t ButtonKind(PointerButton button) {
   }
 }
 
+// Every held key counts as released.
+void ReleaseKeys(WindowInputState& state) {
+  for (size_t code = 0; code < kKeyStates; ++code) {
+    if (state.keys[code]) ++state.keyReleases[code];
+  }
+  state.keys.fill(0);
+}
+
 }  // namespace
 
 uint32_t ShiftedKeyCode(uint32_t hostCode, uint32_t modifiers) {
@@ -72,7 +80,11 @@ bool WindowInput::TranslateKey(Part& part, const WindowEvent& event, int64_t now
       part.downCodes.erase(down);
     }
   }
-  if (code < kKeyStates) state.keys[code] = event.pressed ? 1 : 0;
+  if (code < kKeyStates) {
+    if (event.pressed && !state.keys[code]) ++state.keyPresses[code];
+    if (!event.pressed && state.keys[code]) ++state.keyReleases[code];
+    state.keys[code] = event.pressed ? 1 : 0;
+  }
   out.push_back(Entry(kInputKey, event, now, event.pressed ? 1 : 0, 0, static_cast<int32_t>(code)));
   return event.pressed && code == kKeyEsc && escapeQuit.load();
 }
@@ -98,7 +110,7 @@ bool WindowInput::Translate(Part& part, const WindowEvent& event, int64_t now,
       out.push_back(Entry(kInputActive, event, now));
       return false;
     case WindowEventKind::kDeactivated:
-      state.keys.fill(0);
+      ReleaseKeys(state);
       part.downCodes.clear();
       state.modifiers = 0;
       out.push_back(Entry(kInputInactive, event, now));
@@ -123,6 +135,9 @@ bool WindowInput::Translate(Part& part, const WindowEvent& event, int64_t now,
       bool& held = kind == kInputLeftButton ? state.left
                    : kind == kInputRightButton ? state.right
                                                : state.middle;
+      const size_t index = kind == kInputLeftButton ? 0 : kind == kInputRightButton ? 1 : 2;
+      if (event.pressed && !held) ++state.presses[index];
+      if (!event.pressed && held) ++state.releases[index];
       held = event.pressed;
       out.push_back(Entry(kind, event, now, event.x, event.y, event.pressed ? 1 : 0));
       return kind == kInputLeftButton && event.pressed && leftMouseQuit.load();
@@ -230,7 +245,7 @@ void WindowInput::ResetKeyStates(WindowHandle window) {
   std::lock_guard guard(lock_);
   auto found = parts_.find(window);
   if (found == parts_.end()) return;
-  found->second.state.keys.fill(0);
+  ReleaseKeys(found->second.state);
   found->second.downCodes.clear();
 }
 

@@ -39,6 +39,12 @@ struct WindowInputState {
   bool moved = false;    // the pointer moved since the script last cleared it
   int64_t movedUs = 0;
   bool closing = false;
+  // How often each mouse button (left, right, middle) and each key went down and came up:
+  // the waits count on them, so that a press and release between two looks still counts.
+  std::array<uint32_t, 3> presses{};
+  std::array<uint32_t, 3> releases{};
+  std::array<uint32_t, kKeyStates> keyPresses{};
+  std::array<uint32_t, kKeyStates> keyReleases{};
 };
 
 // What the script side tells the window side about a window's display.

@@ -661,6 +661,7 @@ void SetCallTrace(VMState* L, bool on) { G(L)->callTrace = on; }
 bool GetCallTrace(VMState* L) { return G(L)->callTrace; }
 int GetCallPosition(VMState* L) { return G(L)->callPosition; }
 void SetLabelJump(VMState* L, int offset) { G(L)->labelJumpOffset = offset; }
+void SetCallPosition(VMState* L, int position) { G(L)->callPosition = position; }
 int GetSubroutineDepth(VMState* L) { return static_cast<int>(G(L)->subroutineStack.size()); }
 
 }  // namespace tembrovia

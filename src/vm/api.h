@@ -284,6 +284,9 @@ bool GetCallTrace(VMState* state);
 // a native function returning kLabelJump or kLabelJumpRepeat asks for.
 int GetCallPosition(VMState* state);
 void SetLabelJump(VMState* state, int offset);
+// A native function that ran script code (an event handler) before it asks for a label jump
+// puts its own call position back first: the handler's calls moved it.
+void SetCallPosition(VMState* state, int position);
 // Depth of the subroutine return stack.
 int GetSubroutineDepth(VMState* state);
 

@@ -6,6 +6,7 @@
 #include "events/user_message.h"
 #include "lib/core/quit_check.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_dispatch.h"
 #include "lib/event/event_data.h"
 
 namespace tembrovia {
@@ -105,12 +106,16 @@ class Sources {
   bool MusicStream() { return data_.musicStream && data_.musicStream(state_, outcome_, error); }
   // Network objects with news: filled in by the network library.
   bool NetworkPolls() { return false; }
-  // Legacy CreateButton/CreateKeyDown labels: filled in with the buttons.
-  bool LegacyLabels() { return false; }
-  // The buttons' hit test of a mouse entry: filled in with the buttons.
-  bool TestButtons(const events::InputEntry&) { return false; }
-  // The buttons' pointer-over test of a display: filled in with the buttons.
-  bool TestPointerOver(gfx::Display&) { return false; }
+  // Legacy CreateButton/CreateKeyDown labels: a label taken is a jump the command asks for.
+  bool LegacyLabels() { return DispatchLegacyLabels(state_, outcome_); }
+  // The buttons' hit test of a mouse entry.
+  bool TestButtons(const events::InputEntry& entry) {
+    return DispatchButtonEntry(state_, entry, outcome_, error);
+  }
+  // The buttons' pointer-over test of a display.
+  bool TestPointerOver(gfx::Display& display, ObjectId id, bool moved) {
+    return DispatchPointerOver(state_, display, id, moved, outcome_, error);
+  }
 
   bool Timers() {
     events::Dispatcher& dispatcher = loop_.dispatcher();
@@ -278,9 +283,11 @@ class Sources {
 
   bool PointerOver() {
     for (const auto& [window, id, display] : OpenDisplays()) {
-      if (!loop_.input().Snapshot(window).moved) continue;
-      loop_.input().ClearMoved(window);
-      if (TestPointerOver(*display)) return true;
+      // An "OnMouseMove" handler may have taken the moved bit already: the buttons also look
+      // at where the pointer is, and go on with a test that delivered a handler.
+      const bool moved = loop_.input().Snapshot(window).moved;
+      if (moved) loop_.input().ClearMoved(window);
+      if (TestPointerOver(*display, id, moved)) return true;
     }
     return false;
   }
@@ -305,6 +312,11 @@ class Sources {
 };
 
 }  // namespace
+
+ErrorCode CallEventHandler(VMState* state, const HandlerSlot& slot, const char* action,
+                           const std::function<void()>& fill, DispatchOutcome& outcome) {
+  return CallHandler(state, slot, action, fill, outcome);
+}
 
 ErrorCode Dispatch(VMState* state, DispatchOutcome& outcome) {
   Sources sources(state, outcome);

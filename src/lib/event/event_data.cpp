@@ -7,6 +7,7 @@
 #include "lib/core/object_id.h"
 #include "lib/core/object_registry.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_data.h"
 #include "platform/clock.h"
 
 namespace tembrovia {
@@ -85,7 +86,7 @@ void SyncDisplays(VMState* state) {
     if (!display.IsOpen()) return;
     const DisplayHandlers& table = HandlersOf(data, object.id());
     events::WindowOptions options;
-    options.hasCloseHandler = table.slots[events::kCloseWindow].set();
+    options.hasCloseHandler = table.slots[events::kCloseWindow].set() || LegacyCloseHandling(state);
     options.queueSizes = display.scaleMode() == gfx::ScaleMode::kNone;
     options.acceptDrops = table.slots[events::kOnDropFile].set();
     options.watchClipboard = table.slots[events::kClipboardChange].set();
@@ -129,6 +130,7 @@ bool StartEventLoop(VMState* state, events::EventLoopStart start, std::string& m
     hooks.frameLimiter = [state](gfx::Display&) { RunFrameLimiter(state); };
     hooks.windowOpened = [state](gfx::Display&) { EventData(state).fpsSet = false; };
   }
+  PrepareJoysticks(state, start);
   return Events(state).Start(std::move(start), message);
 }
 

@@ -83,6 +83,8 @@ struct DispatchOutcome {
   bool hasId = false;
   ObjectId id;
   int nresults = 0;  // the results table is on the stack top when > 0
+  // A legacy label was taken: the instruction the command asks the VM to jump to.
+  int labelJump = -1;
 };
 
 // Runs passes until one calls a handler or a whole pass finds nothing.

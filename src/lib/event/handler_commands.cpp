@@ -5,6 +5,7 @@
 #include "lib/core/arguments.h"
 #include "lib/core/integer_arguments.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_data.h"
 #include "lib/event/event_commands.h"
 #include "lib/event/event_data.h"
 
@@ -136,8 +137,9 @@ int CmdCtrlCQuit(VMState* state) { return SetQuitFlag(state, &events::WindowInpu
 
 int CmdResetKeyStates(VMState* state) {
   CheckArgCount(state, 0, 0);
-  if (const gfx::Display* display = CurrentDisplay(state)) {
+  if (gfx::Display* display = CurrentDisplay(state)) {
     Events(state).input().ResetKeyStates(display->window);
+    ClearButtonPresses(state, *display);
   }
   return 0;
 }

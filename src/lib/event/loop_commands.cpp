@@ -6,6 +6,7 @@
 #include "lib/core/integer_arguments.h"
 #include "lib/core/quit_check.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_data.h"
 #include "lib/event/event_commands.h"
 #include "lib/event/event_data.h"
 
@@ -29,6 +30,7 @@ int CmdWaitEvent(VMState* state) {
     loop.FireDueNow();
     DispatchOutcome outcome;
     if (ErrorCode error = Dispatch(state, outcome)) return error;
+    if (outcome.labelJump >= 0) return LabelJump(state, outcome.labelJump, GetCallPosition(state));
     if (outcome.triggered) {
       PushDispatchResult(state, outcome);
       return 1;
@@ -56,6 +58,7 @@ int CmdCheckEvent(VMState* state) {
   loop.FireDueNow();
   DispatchOutcome outcome;
   if (ErrorCode error = Dispatch(state, outcome)) return error;
+  if (outcome.labelJump >= 0) return LabelJump(state, outcome.labelJump, GetCallPosition(state));
   PushDispatchResult(state, outcome);
   return 1;
 }
@@ -68,8 +71,8 @@ int CmdBreakEventHandler(VMState* state) {
 }
 
 int CmdClearEvents(VMState* state) {
-  // The legacy button and key labels come with the buttons; there are none to remove yet.
   CheckArgCount(state, 0, 0);
+  ButtonData(state).legacy.Clear();
   return 0;
 }
 

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""A button in a real window on an X server: xdotool's clicks reach its handlers, and
+WaitLeftMouse sleeps (well under 1 % of a core) until the next click.
+
+Run under xvfb-run: packs the applet of real_window/, plays it with the SDL backend, clicks
+outside the button and on it, measures the player's CPU time while it waits in
+WaitLeftMouse, then clicks again to end the wait."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TITLE = "tembrovia-buttons-x11"
+EXPECTED = ["OnMouseDown 1 140 70", "OnMouseUp 1 140 70", "waiting", "WaitLeftMouse ended"]
+IDLE_SECONDS = 3.0
+
+
+def window_id(title):
+    info = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True)
+    for line in info.stdout.splitlines():
+        if "Window id:" in line:
+            return int(line.split("Window id:")[1].split()[0], 16)
+    return None
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
+
+
+def lines(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="latin-1") as f:
+        return [line.rstrip("\n") for line in f
+                if line.startswith(("On", "waiting", "WaitLeftMouse"))]
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def main():
+    player, vxasm, vxpack, work = (os.path.abspath(a) for a in sys.argv[1:5])
+    if not os.environ.get("DISPLAY"):
+        print("needs an X server: run under xvfb-run", file=sys.stderr)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    chunk, applet = os.path.join(work, "main.vxb"), os.path.join(work, "buttons.vxa")
+    subprocess.run([vxasm, os.path.join(HERE, "main.vxs"), chunk], check=True)
+    subprocess.run([vxpack, "-c", chunk, "-o", applet, "-m", os.path.join(HERE, "manifest")],
+                   check=True)
+
+    debug = os.path.join(work, "debug.txt")
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("TEMBROVIA_HEADLESS", "TEMBROVIA_INPUT")}
+    process = subprocess.Popen([player, "-DEBUGDEVICE", "::file" + debug, applet],
+                               env=environment, cwd=work, stdout=subprocess.DEVNULL)
+    try:
+        window = None
+        deadline = time.monotonic() + 15
+        while window is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+            window = window_id(TITLE)
+        if window is None:
+            print("the player's window never appeared", file=sys.stderr)
+            return 1
+        time.sleep(0.5)
+        xdotool("windowfocus", "--sync", window)
+        # Outside the button (100..179 x 50..89): no button handler.
+        xdotool("mousemove", "--window", window, 20, 20)
+        time.sleep(0.2)
+        xdotool("click", 1)
+        time.sleep(0.2)
+        xdotool("mousemove", "--window", window, 140, 70)
+        time.sleep(0.2)
+        xdotool("click", 1)
+        deadline = time.monotonic() + 10
+        while "waiting" not in lines(debug) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        if "waiting" not in lines(debug):
+            print("the button's handlers never ran: %r" % lines(debug), file=sys.stderr)
+            return 1
+        time.sleep(0.3)
+        before = cpu_seconds(process.pid)
+        time.sleep(IDLE_SECONDS)
+        used = cpu_seconds(process.pid) - before
+        xdotool("click", 1)
+        process.wait(timeout=20)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    seen = lines(debug)
+    if seen != EXPECTED:
+        print("the real window gave %r, not %r" % (seen, EXPECTED), file=sys.stderr)
+        return 1
+    share = used / IDLE_SECONDS
+    print("WaitLeftMouse used %.2f %% of a core over %.0f s" % (share * 100, IDLE_SECONDS))
+    if share >= 0.01:
+        print("WaitLeftMouse is not sleeping: %.2f %% of a core" % (share * 100), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
