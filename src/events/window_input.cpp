@@ -160,6 +160,7 @@ bool WindowInput::Translate(Part& part, const WindowEvent& event, int64_t now,
       return false;
     }
     case WindowEventKind::kModeSwitch:
+      if (!part.options.modeSwitch) return false;
       out.push_back(Entry(kInputModeSwitch, event, now));
       return false;
     default:

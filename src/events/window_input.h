@@ -53,6 +53,7 @@ struct WindowOptions {
   bool queueSizes = true;  // false for auto and layer scaling (the display resizes itself)
   bool acceptDrops = false;     // an "OnDropFile" handler: dropped files are queued
   bool watchClipboard = false;  // a "ClipboardChange" handler: clipboard changes are queued
+  bool modeSwitch = true;       // Alt+Enter asks for the other mode (not with "nomodeswitch")
   bool operator==(const WindowOptions&) const = default;
 };
 

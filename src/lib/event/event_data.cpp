@@ -90,6 +90,7 @@ void SyncDisplays(VMState* state) {
     options.queueSizes = display.scaleMode() == gfx::ScaleMode::kNone;
     options.acceptDrops = table.slots[events::kOnDropFile].set();
     options.watchClipboard = table.slots[events::kClipboardChange].set();
+    options.modeSwitch = (display.flags & gfx::kFlagNoModeSwitch) == 0;
     watchClipboard |= options.watchClipboard;
     const events::WindowOptions before = loop.input().SetOptions(display.window, options);
     if (before.acceptDrops != options.acceptDrops) {

@@ -163,6 +163,13 @@ TEST_F(WindowInputTest, WindowStateEvents) {
   EXPECT_EQ(displayChanges_, 7);
   Key('x', true);
   EXPECT_EQ(displayChanges_, 7);
+  queue_.Clear();
+  // A "nomodeswitch" display ignores Alt+Enter.
+  input_.SetOptions(kWindow, {.modeSwitch = false});
+  WindowEvent modeSwitch;
+  modeSwitch.kind = WindowEventKind::kModeSwitch;
+  Send(modeSwitch);
+  EXPECT_EQ(queue_.Count(), 0u);
 }
 
 // Dropped files reach a window whose display has an "OnDropFile" handler, as one entry at
