@@ -23,6 +23,7 @@
 #include "lib/core/object_id.h"
 #include "lib/core/option_fields.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_data.h"
 #include "lib/layers/layer_style.h"
 #include "lib/layers/layers_commands.h"
 #include "lib/layers/layers_data.h"
@@ -75,8 +76,10 @@ ErrorCode ChangeLayer(VMState* state, const LayerContext& ctx, int32_t position,
   }
   const Rect before = old.hidden ? Rect{} : old.Region();
   copy->attachment = std::move(old.attachment);
+  const Layer* replaced = &old;
   ctx.stack->Replace(position, std::move(copy));
   Layer& now = *ctx.stack->At(position);
+  MoveLayerButtons(state, *ctx.bgpic, replaced, &now);
   QueueRect(state, before);
   if (!now.hidden) QueueRect(state, now.Region());
   if (result.zGiven) ctx.stack->MoveTo(position, result.z);

@@ -12,6 +12,7 @@
 #include "lib/bgpic/bgpic_data.h"
 #include "lib/brush/brush_data.h"
 #include "lib/core/arguments.h"
+#include "lib/core/draw_tags.h"
 #include "lib/core/object_id.h"
 #include "lib/core/option_fields.h"
 #include "lib/layers/shape_layers.h"
@@ -448,22 +449,56 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
   return layers::UpdateGeometry(layer);
 }
 
-ErrorCode ReadNewLayerTags(VMState* state, int tags, const LayerContext& ctx, Layer& layer,
-                           int32_t* position) {
+ErrorCode ReadNewLayerTags(VMState* state, int tags, const LayerContext& /*ctx*/, Layer& layer,
+                           int32_t* position, bool withTransform) {
   *position = -1;
-  if (tags == 0 || !IsTable(state, tags)) return ERR_NONE;
-  StyleResult result;
-  if (ErrorCode e = ReadLayerStyle(state, tags, ctx, layer, false, result)) return e;
-  std::string name;
-  if (OptFieldString(state, tags, "name", &name)) {
-    if (name.size() > 255) return ERR_NAMETOOLONG;
-    layer.name = name;
+  // The run's defaults (SetDrawTagsDefault) with the table's keys over them.
+  DrawTags parsed;
+  const int table = tags > 0 && IsTable(state, tags) ? tags : 0;
+  if (ErrorCode e = ReadDrawTags(state, table, kTagsTextEdge, parsed)) return e;
+  const DrawTagStyle& s = parsed.style;
+  layer.hidden = s.hidden;
+  layer.style.transparency = s.transparency;
+  layer.style.tint = s.tint;
+  layer.style.tintColor = s.tintColor & 0xFFFFFF;
+  if (s.shadow) {
+    layer.style.shadow = {true, s.shadowColor, s.shadowSize, s.shadowDir, s.shadowRadius,
+                          s.shadowSigma, 0};
   }
-  int32_t pos = 0;
-  if (OptFieldInteger(state, tags, "insertpos", &pos)) {
-    if (pos < 0) return ERR_INVINSERT;
-    *position = pos == 0 ? -1 : pos;
+  if (s.border) layer.style.border = {true, s.borderColor, s.borderSize, 0};
+  layer.name = s.name;
+  if (s.insertPos > 0) *position = s.insertPos;
+  if (withTransform) {
+    const DrawTagTransform& t = parsed.transform;
+    layers::LayerTransform lt;
+    if (t.matrixGiven) {
+      lt.matrix = {t.matrix[0], t.matrix[1], t.matrix[2], t.matrix[3]};
+      lt.matrixSet = true;
+    } else {
+      lt.scaleX = t.scaleX;
+      lt.scaleY = t.scaleY;
+      lt.rotate = std::fmod(t.rotate, 360.0);
+      if (lt.rotate < 0) lt.rotate += 360;
+    }
+    lt.smooth = t.smooth;
+    if (!layers::IsUsableMatrix(layers::EffectiveMatrix(lt, layer.width, layer.height)))
+      return ERR_WRONGUSAGE;
+    layer.transform = lt;
+    layer.anchorX = t.anchorX;
+    layer.anchorY = t.anchorY;
+    layer.DropTransformed();
   }
+  if (table) {
+    GetField(state, table, "filters");
+    if (!IsNil(state, -1)) {
+      const ErrorCode e = ReadFilterTable(state, GetTop(state), layer.style);
+      Pop(state, 1);
+      if (e) return e;
+    } else {
+      Pop(state, 1);
+    }
+  }
+  layer.DropFiltered();
   return ERR_NONE;
 }
 

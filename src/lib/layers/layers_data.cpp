@@ -15,6 +15,8 @@
 #include "lib/core/arguments.h"
 #include "lib/core/data_items.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_data.h"
+#include "lib/layers/layer_buttons.h"
 #include "lib/layers/shape_layers.h"
 #include "lib/text/text_data.h"
 
@@ -120,7 +122,7 @@ int ShowObject(VMState* state, int32_t type, ObjectRecord* object, int32_t srcX,
   layer->partX = srcX;
   layer->partY = srcY;
   int32_t position = -1;
-  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position)) return e;
+  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position, true)) return e;
   if (ErrorCode e = layers::UpdateGeometry(*layer)) return e;
   const int32_t dw = layer->drawnWidth, dh = layer->drawnHeight;
   const bool cx = gfx::IsPositionConstant(x), cy = gfx::IsPositionConstant(y);
@@ -185,7 +187,7 @@ ErrorCode MakeTextLayer(VMState* state, int32_t layerType, const text::TextReque
   layer->width = picture.Width();
   layer->height = picture.Height();
   int32_t position = -1;
-  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position)) return e;
+  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position, true)) return e;
   if (ErrorCode e = layers::UpdateGeometry(*layer)) return e;
   layer->x = gfx::ResolvePosition(x, layer->drawnWidth, ctx.bgpic->Width(), 0, gfx::Axis::kHorizontal);
   layer->y = gfx::ResolvePosition(y, layer->drawnHeight, ctx.bgpic->Height(), 0, gfx::Axis::kVertical);
@@ -281,6 +283,12 @@ ErrorCode AddLayer(VMState* state, const LayerContext& ctx, std::unique_ptr<Laye
                    int32_t position) {
   if (ErrorCode e = layers::UpdateGeometry(*layer)) return e;
   if (!layer->name.empty() && ctx.stack->FindName(layer->name)) return ERR_NAMEUSED;
+  if (auto clip = ctx.display->ActiveClip(); clip && layer->clipRegion < 0) {
+    // New layers take over the active clip region.
+    layer->clipRegion = clip->number;
+    layer->clipRect = clip->rect;
+    layer->clipMask = clip->shape;
+  }
   const Rect region = layer->Region();
   const bool hidden = layer->hidden;
   if (ErrorCode e = ctx.stack->Insert(std::move(layer), position)) return e;
@@ -293,6 +301,7 @@ void RemoveLayerAt(VMState* state, const LayerContext& ctx, int32_t position, bo
   if (!layer) return;
   const Rect region = layer->Region();
   const bool shown = !layer->hidden;
+  DetachLayerButtons(state, *ctx.bgpic, layer.get());
   layer.reset();
   if (!quiet && shown) QueueRect(state, region);
   ReleaseFreedObjects(state);
@@ -352,6 +361,7 @@ void InstallLayerHooks(VMState* state) {
 ErrorCode InitLayersLibrary(VMState* state, LibraryRuntime& /*runtime*/) {
   LayersData(state).batch.Clear();
   InstallLayerHooks(state);
+  InstallLayerButtonHooks(state);
   RegisterLayerAttributes(state);
   return ERR_NONE;
 }

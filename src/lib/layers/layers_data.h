@@ -80,10 +80,11 @@ struct StyleResult {
 ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, layers::Layer& layer,
                          bool allowType, StyleResult& result);
 
-// The layer style of new layers made by drawing commands: the draw-tag table at `tags` (0:
-// none) read into the layer, with "insertpos" as position.
+// The style of new layers made by drawing commands: the draw tags at `tags` (0: none) over
+// the run's defaults (SetDrawTagsDefault), with "insertpos" as *position (-1: on top); with
+// withTransform also the transform block and the anchor (shapes carry theirs in their picture).
 ErrorCode ReadNewLayerTags(VMState* state, int tags, const LayerContext& ctx, layers::Layer& layer,
-                           int32_t* position);
+                           int32_t* position, bool withTransform);
 
 // Installs the hooks through which drawing reaches the layers (SafeBlt, objects shown by the
 // brush and BGPic commands, text, the end of layer work).

@@ -50,10 +50,8 @@ ErrorCode AddShapeLayer(VMState* state, const ShapeRequest& request,
     tags = top > 3 && IsTable(state, top) ? top : 0;
   }
   int32_t position = -1;
-  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position)) return e;
   // The shape's own transform and anchor are in its picture already.
-  layer->transform = {};
-  layer->anchorX = layer->anchorY = 0;
+  if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position, false)) return e;
   return AddLayer(state, ctx, std::move(layer), position);
 }
 
