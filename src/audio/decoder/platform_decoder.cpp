@@ -85,8 +85,14 @@ class PlatformStream final : public AudioStream {
     bits = 16;
     channels = codec_->ch_layout.nb_channels == 1 ? 1 : 2;
     rate = codec_->sample_rate;
-    if (st->duration > 0) frames = uint64_t(av_rescale_q(st->duration, st->time_base, AVRational{1, rate}));
-    else if (format_->duration > 0) frames = uint64_t(av_rescale(format_->duration, rate, AV_TIME_BASE));
+    // A duration that overflows the rescale (INT64_MIN) or is negative means: unknown.
+    int64_t length = 0;
+    if (st->duration > 0) length = av_rescale_q(st->duration, st->time_base, AVRational{1, rate});
+    else if (format_->duration > 0) length = av_rescale(format_->duration, rate, AV_TIME_BASE);
+    frames = length > 0 ? uint64_t(length) : 0;
+    // In the unit of the layout's own estimate (bytes per second / 1024 * 8).
+    const int64_t bps = st->codecpar->bit_rate > 0 ? st->codecpar->bit_rate : format_->bit_rate;
+    bitrate = bps > 0 ? bps / 1024 : 0;
 
     AVChannelLayout out;
     av_channel_layout_default(&out, channels);

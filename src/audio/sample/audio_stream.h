@@ -33,6 +33,7 @@ class AudioStream {
   int rate = 0;
   uint64_t frames = 0;  // 0 when unknown
   uint64_t current = 0;
+  int64_t bitrate = 0;  // what the decoder reports (1024 bits per second); 0 when nothing
   int BytesPerFrame() const { return bits / 8 * channels; }
   int Layout() const { return LayoutFor(bits, channels, false); }
 };

@@ -107,6 +107,7 @@ int PushMusicAttribute(VMState* state, ObjectId id, int32_t attribute) {
       PushStringView(state, m->formatName);
       return 1;
     case kAttrBitrate: {
+      if (m->stream && m->stream->bitrate > 0) return PushOne(state, double(m->stream->bitrate));
       const int bytes = layout >= 0 ? BytesPerFrame(layout) : 0;
       return PushOne(state, double(int64_t(bytes) * rate / 1024 * 8));
     }

@@ -84,6 +84,14 @@ TEST_F(DecoderTest, FlacDecodesExactlyAndSeeks) {
   EXPECT_EQ(block, std::vector<int16_t>(tone_.begin() + 60000, tone_.begin() + 60200));
 }
 
+// A constant bit rate is what the decoder reports, in 1024 bits per second.
+TEST_F(DecoderTest, ReportsTheBitRateItKnows) {
+  ErrorCode err;
+  auto mp3 = Open(Make("cbr.mp3", "-c:a libmp3lame -b:a 128k"), err);
+  ASSERT_TRUE(mp3) << err;
+  EXPECT_EQ(mp3->bitrate, 128000 / 1024);
+}
+
 struct LossyCase {
   const char* file;
   const char* options;
