@@ -47,6 +47,12 @@ void DetachLayerButtons(VMState* state, gfx::BGPic& bgpic, const void* layer) {
   }
 }
 
+void MoveLayerButtons(VMState* state, gfx::BGPic& bgpic, const void* from, const void* to) {
+  events::ButtonList* list = ButtonsOf(state, &bgpic, false);
+  if (!list) return;
+  while (events::Button* button = list->FindLayer(from)) button->layer = to;
+}
+
 void ReleaseButton(VMState* state, events::Button& button) {
   for (int& ref : button.handlers) {
     if (ref >= 0) RegistryUnref(state, ref);

@@ -42,6 +42,8 @@ void SetLayerButtonHooks(VMState* state, const LayerButtonHooks& hooks);
 // The layers library calls this when a layer of the BGPic goes: a button bound to it lets go
 // of it and is never hit again (DeleteButton still removes it).
 void DetachLayerButtons(VMState* state, gfx::BGPic& bgpic, const void* layer);
+// ... and this when a changed copy of a layer takes its place: its button follows.
+void MoveLayerButtons(VMState* state, gfx::BGPic& bgpic, const void* from, const void* to);
 
 struct ButtonLibraryData : LibraryData {
   ~ButtonLibraryData() override;
