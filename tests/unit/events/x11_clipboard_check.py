@@ -10,21 +10,13 @@ again; the close request ends the run."""
 import ctypes
 import ctypes.util
 import os
-import shutil
 import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from x11_events_check import pack_applet, send_close_request, window_id
+
 TITLE = "tembrovia-x11-clipboard"
-
-
-def window_id(title):
-    info = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True)
-    for line in info.stdout.splitlines():
-        if "Window id:" in line:
-            return int(line.split("Window id:")[1].split()[0], 16)
-    return None
 
 
 def has_xdnd_aware(window):
@@ -65,12 +57,6 @@ class Copier:
         self.x11.XCloseDisplay(self.display)
 
 
-def send_close_request(window):
-    sys.path.insert(0, HERE)
-    from x11_events_check import send_close_request as close
-    close(window)
-
-
 def lines(path):
     if not os.path.exists(path):
         return []
@@ -92,12 +78,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("needs an X server: run under xvfb-run", file=sys.stderr)
         return 1
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    chunk, applet = os.path.join(work, "main.vxb"), os.path.join(work, "clipboard.vxa")
-    subprocess.run([vxasm, os.path.join(HERE, "x11_clipboard", "main.vxs"), chunk], check=True)
-    subprocess.run([vxpack, "-c", chunk, "-o", applet, "-m",
-                    os.path.join(HERE, "x11_clipboard", "manifest")], check=True)
+    applet = pack_applet(vxasm, vxpack, "x11_clipboard", work, "clipboard.vxa")
     debug = os.path.join(work, "debug.txt")
     env = {k: v for k, v in os.environ.items() if k not in ("TEMBROVIA_HEADLESS", "TEMBROVIA_INPUT")}
     process = subprocess.Popen([player, "-DEBUGDEVICE", "::file" + debug, applet], env=env,

@@ -66,6 +66,18 @@ def handler_lines(path):
         return [line.rstrip("\n") for line in f if line.startswith(("On", "Close"))]
 
 
+def pack_applet(vxasm, vxpack, case, work, name):
+    """Assembles and packs the applet of the folder `case` beside this file into a fresh `work`
+    folder; returns the applet's path."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    chunk, applet = os.path.join(work, "main.vxb"), os.path.join(work, name)
+    subprocess.run([vxasm, os.path.join(HERE, case, "main.vxs"), chunk], check=True)
+    subprocess.run([vxpack, "-c", chunk, "-o", applet, "-m", os.path.join(HERE, case, "manifest")],
+                   check=True)
+    return applet
+
+
 def xdotool(*arguments):
     subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
 
@@ -75,12 +87,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("needs an X server: run under xvfb-run", file=sys.stderr)
         return 1
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    chunk, applet = os.path.join(work, "main.vxb"), os.path.join(work, "events.vxa")
-    subprocess.run([vxasm, os.path.join(HERE, "x11_events", "main.vxs"), chunk], check=True)
-    subprocess.run([vxpack, "-c", chunk, "-o", applet, "-m",
-                    os.path.join(HERE, "x11_events", "manifest")], check=True)
+    applet = pack_applet(vxasm, vxpack, "x11_events", work, "events.vxa")
 
     record = os.path.join(work, "recorded.txt")
     real_debug = os.path.join(work, "real.txt")
