@@ -14,7 +14,8 @@ import subprocess
 import sys
 import time
 
-from x11_events_check import pack_applet, send_close_request, window_id
+sys.dont_write_bytecode = True  # no cache folder in the source tree
+from x11_events_check import pack_applet, send_close_request, window_id  # noqa: E402
 
 TITLE = "tembrovia-x11-clipboard"
 
