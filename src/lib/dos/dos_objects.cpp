@@ -20,6 +20,7 @@ ErrorCode FindFileHandle(VMState* state, int i, FileHandle** file) {
 
 ErrorCode InitDosLibrary(VMState* state, LibraryRuntime& runtime) {
   DosData& dos = runtime.Data<DosData>();
+  RegisterDosAttributes(state);
   if (ErrorCode error = RegisterObjectList(state, dos.files)) return error;
   return RegisterObjectList(state, dos.directories);
 }

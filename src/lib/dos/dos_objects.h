@@ -46,5 +46,7 @@ ErrorCode FindFileHandle(VMState* state, int i, FileHandle** file);
 
 // The library's start-up: registers both object lists.
 ErrorCode InitDosLibrary(VMState* state, LibraryRuntime& runtime);
+// GetAttribute's answer for files (dos_attributes.cpp).
+void RegisterDosAttributes(VMState* state);
 
 }  // namespace tembrovia

@@ -8,6 +8,7 @@
 #include "lib/core/object_registry.h"
 #include "lib/display/display_data.h"
 #include "lib/event/button_data.h"
+#include "lib/event/event_attributes.h"
 #include "platform/clock.h"
 
 namespace tembrovia {
@@ -181,6 +182,7 @@ ErrorCode InitEventLibrary(VMState* state, LibraryRuntime& runtime) {
   data.state = state;
   RegisterAttributeKind(state, kTypeInterval, IntervalAttribute);
   RegisterAttributeKind(state, kTypeTimeout, TimeoutAttribute);
+  RegisterEventAttributes(state);
   if (ErrorCode error = RegisterObjectList(state, data.intervals)) return error;
   return RegisterObjectList(state, data.timeouts);
 }

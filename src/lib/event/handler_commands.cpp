@@ -6,6 +6,7 @@
 #include "lib/core/integer_arguments.h"
 #include "lib/display/display_data.h"
 #include "lib/event/button_data.h"
+#include "lib/event/event_attributes.h"
 #include "lib/event/event_commands.h"
 #include "lib/event/event_data.h"
 
@@ -20,7 +21,18 @@ struct PendingChange {
   int valueIndex;  // stack index of the function for kSet
 };
 
-// The slot a lower-case key names: the current display's table first, then the global one.
+}  // namespace
+
+DisplayHandlers* CurrentDisplayHandlers(VMState* state, EventLibraryData& data) {
+  DisplayHandlers* display = nullptr;
+  if (gfx::Display* current = CurrentDisplay(state)) {
+    DisplayData(state).list.ForEach([&](DisplayObject& object) {
+      if (&object.display == current) display = &HandlersOf(data, object.id());
+    });
+  }
+  return display;
+}
+
 HandlerSlot* SlotForKey(EventLibraryData& data, DisplayHandlers* display, const std::string& key) {
   if (display) {
     for (size_t i = 0; i < events::kDisplayHandlerCount; ++i) {
@@ -33,20 +45,13 @@ HandlerSlot* SlotForKey(EventLibraryData& data, DisplayHandlers* display, const 
   return nullptr;
 }
 
-}  // namespace
-
 // InstallEventHandler(table[, userdata])
 int CmdInstallEventHandler(VMState* state) {
   CheckArgCount(state, 1, 2);
   CheckTable(state, 1);
   const bool withUser = !IsNone(state, 2);
   EventLibraryData& data = EventData(state);
-  DisplayHandlers* display = nullptr;
-  if (gfx::Display* current = CurrentDisplay(state)) {
-    DisplayData(state).list.ForEach([&](DisplayObject& object) {
-      if (&object.display == current) display = &HandlersOf(data, object.id());
-    });
-  }
+  DisplayHandlers* display = CurrentDisplayHandlers(state, data);
   // Every entry is checked before anything changes, so a bad table installs nothing.
   std::vector<PendingChange> changes;
   PushNil(state);

@@ -108,6 +108,7 @@ constexpr CommandEntry kCommands[] = {
 constexpr ConstantEntry kConstants[] = {
     {"INTERVAL", nullptr, kTypeInterval},
     {"TIMEOUT", nullptr, kTypeTimeout},
+    {"EVENTHANDLER", nullptr, 40},
     {"SIMPLEBUTTON", nullptr, events::kSimpleButton},
     {"LAYERBUTTON", nullptr, events::kLayerButton},
     {"JOYUP", nullptr, events::kJoyUp},

@@ -14,6 +14,7 @@ ErrorCode FindMemoryBlock(VMState* state, int i, MemoryBlock** block) {
 }
 
 ErrorCode InitMemBlockLibrary(VMState* state, LibraryRuntime& runtime) {
+  RegisterMemBlockAttributes(state);
   return RegisterObjectList(state, runtime.Data<MemBlockData>().blocks);
 }
 

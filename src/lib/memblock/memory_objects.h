@@ -26,5 +26,7 @@ inline MemBlockData& MemBlocks(VMState* state) { return Runtime(state).Data<MemB
 ErrorCode FindMemoryBlock(VMState* state, int i, MemoryBlock** block);
 
 ErrorCode InitMemBlockLibrary(VMState* state, LibraryRuntime& runtime);
+// GetAttribute's answer for memory blocks (memblock_attributes.cpp).
+void RegisterMemBlockAttributes(VMState* state);
 
 }  // namespace tembrovia

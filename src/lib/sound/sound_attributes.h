@@ -13,4 +13,7 @@ namespace tembrovia {
 int PushSampleAttribute(VMState* state, ObjectId id, int32_t attribute);
 int PushMusicAttribute(VMState* state, ObjectId id, int32_t attribute);
 
+// Makes GetAttribute ask the two above (sound_attribute_answers.cpp).
+void RegisterSoundAttributes(VMState* state);
+
 }  // namespace tembrovia

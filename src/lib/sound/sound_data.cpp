@@ -1,6 +1,7 @@
 #include "lib/sound/sound_data.h"
 
 #include "lib/event/event_data.h"
+#include "lib/sound/sound_attributes.h"
 #include "lib/sound/music_playback.h"
 
 namespace tembrovia {
@@ -66,6 +67,7 @@ ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
   EventData(state);
   SoundData& sound = runtime.Data<SoundData>();
   sound.output.Attach(state);
+  RegisterSoundAttributes(state);
   SetMusicStreamSource(state, MusicStreamWantsData);
   if (ErrorCode error = RegisterObjectList(state, sound.samples)) return error;
   return RegisterObjectList(state, sound.music);
