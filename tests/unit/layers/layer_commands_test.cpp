@@ -1,0 +1,167 @@
+// The layers library through its commands: objects shown by layers stay until their last
+// layer goes, the style round trip, SwapLayers on neighbours with the refreshed area, and the
+// z order after every reordering command.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/brush/brush_data.h"
+#include "lib/core/runtime.h"
+#include "platform/headless/headless_window_system.h"
+#include "platform/platform_windows.h"
+#include "support/command_fixture.h"
+
+namespace tembrovia {
+namespace {
+
+class LayerCommandsTest : public ::testing::Test {
+ protected:
+  HeadlessWindowSystem windows;
+  struct Install {
+    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
+    ~Install() { SetPlatformWindows(nullptr); }
+  } install{&windows};
+  CommandFixture fx;
+
+  void SetUp() override {
+    Ok("CreateDisplay", {1, Arg::Table({{"width", 32}, {"height", 16}})});
+    Ok("OpenDisplay", {1});
+    Ok("EnableLayers", {});
+    // Brushes 1..4: red, green, blue, white, 4 x 4.
+    const double colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int i = 0; i < 4; ++i) Ok("CreateBrush", {i + 1, 4, 4, colours[i]});
+  }
+  void Ok(std::string_view command, std::vector<Arg> args) {
+    CallResult r = fx.Call(command, std::move(args));
+    ASSERT_TRUE(r.ok()) << command << ": " << r.message;
+  }
+  double Pixel(int x, int y) { return fx.Call("ReadPixel", {x, y}).number(0); }
+  // The brush numbers of the layers, bottom first.
+  std::string Order() {
+    std::string s;
+    const double count = fx.Call("GetAttribute", {21, 0, 4}).number(0);  // #ATTRLAYERS
+    for (int i = 1; i <= count; ++i) {
+      const CallResult style = fx.Call("GetLayerStyle", {i});
+      s += std::to_string(static_cast<int>(style.value(0).Field("id")->number));
+    }
+    return s;
+  }
+  size_t BrushRecords() { return BrushData(fx.state()).list.records().size(); }
+};
+
+TEST_F(LayerCommandsTest, AFreedBrushStaysUntilItsLastLayerGoes) {
+  Ok("DisplayBrush", {3, 0, 0});
+  Ok("DisplayBrush", {3, 8, 0});
+  Ok("FreeBrush", {3});
+  EXPECT_EQ(fx.Call("DisplayBrush", {3, 0, 0}).error, ERR_FINDBRUSH);
+  EXPECT_EQ(BrushRecords(), 4u);   // still shown: kept, release pending
+  EXPECT_EQ(Pixel(9, 1), 0x0000FF);  // and still drawn
+  Ok("RemoveLayer", {1});
+  EXPECT_EQ(BrushRecords(), 4u);
+  Ok("Undo", {3, 3});  // the other layer: its undo identity is brush 3 from when it was made
+  EXPECT_EQ(fx.Call("GetAttribute", {21, 0, 4}).number(0), 0.0);
+  EXPECT_EQ(BrushRecords(), 3u);  // released with its last layer
+  EXPECT_EQ(Pixel(9, 1), 0);
+}
+
+TEST_F(LayerCommandsTest, ZOrderAfterEveryReorderingCommand) {
+  for (int i = 1; i <= 4; ++i) Ok("DisplayBrush", {i, 0, 0});
+  EXPECT_EQ(Order(), "1234");
+  EXPECT_EQ(Pixel(1, 1), 0xFFFFFF);
+  Ok("SwapLayers", {3, 4});  // neighbours
+  EXPECT_EQ(Order(), "1243");
+  EXPECT_EQ(Pixel(1, 1), 0x0000FF);  // the swapped area was shown again
+  Ok("LayerToFront", {1});
+  EXPECT_EQ(Order(), "3241");
+  EXPECT_EQ(Pixel(1, 1), 0xFF0000);
+  Ok("LayerToBack", {3});
+  EXPECT_EQ(Order(), "4231");
+  Ok("SetLayerZPos", {1, 3});
+  EXPECT_EQ(Order(), "2341");
+  Ok("SetLayerZPos", {4, 1});
+  EXPECT_EQ(Order(), "1234");
+  Ok("SetLayerZPos", {2, 0});
+  EXPECT_EQ(Order(), "1342");
+  EXPECT_EQ(Pixel(1, 1), 0x00FF00);
+  Ok("SetLayerStyle", {1, Arg::Table({{"z", 4}})});
+  EXPECT_EQ(Order(), "3421");
+  Ok("InsertLayer", {2, 3, 4, 0, 0});
+  EXPECT_EQ(Order(), "34421");
+  EXPECT_EQ(Pixel(1, 1), 0xFF0000);
+}
+
+TEST_F(LayerCommandsTest, GetLayerStyleReadsBackWhatSetLayerStyleTakes) {
+  Ok("DisplayBrush", {1, 5, 5});
+  Ok("DisplayBrush", {2, 10, 2});
+  Ok("SetLayerStyle", {2, Arg::Table({{"rotate", 30}, {"anchorx", 0.5}, {"transparency", 40},
+                                      {"shadow", 1}, {"shadowradius", 2},
+                                      {"filters", Arg::List({Arg::Table({{"name", "invert"}, {"priority", 3}})})}})});
+  const CallResult before = fx.Call("GetLayerStyle", {2});
+  ASSERT_TRUE(before.ok());
+  const double pixel = Pixel(12, 4);
+  Ok("SetLayerStyle", {2, before.value(0)});
+  const CallResult after = fx.Call("GetLayerStyle", {2});
+  const ScriptValue& a = before.value(0);
+  const ScriptValue& b = after.value(0);
+  ASSERT_EQ(a.keys.size(), b.keys.size());
+  for (size_t i = 0; i < a.keys.size(); ++i) {
+    const ScriptValue* other = b.Field(a.keys[i].text);
+    ASSERT_NE(other, nullptr) << a.keys[i].text;
+    if (a.values[i].type == TagNumber) EXPECT_EQ(other->number, a.values[i].number) << a.keys[i].text;
+    if (a.values[i].type == TagString) EXPECT_EQ(other->text, a.values[i].text) << a.keys[i].text;
+  }
+  EXPECT_EQ(b.Field("z")->number, 2);
+  EXPECT_EQ(b.Field("filters")->ItemCount(), 1u);
+  EXPECT_EQ(Pixel(12, 4), pixel);
+}
+
+TEST_F(LayerCommandsTest, RefusedStylesChangeNothing) {
+  Ok("DisplayBrush", {1, 5, 5});
+  const CallResult before = fx.Call("GetLayerStyle", {1});
+  const struct {
+    Arg table;
+    ErrorCode error;
+  } cases[] = {
+      {Arg::Table({{"x", 9}, {"anchorx", 1.5}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"x", 9}, {"transform", Arg::List({1, 2, 2, 4})}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"x", 9}, {"transform", Arg::List({0, 1, 1, 1})}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"x", 9}, {"scalex", 0}}), ERR_BADDIMENSIONS},
+      {Arg::Table({{"x", 9}, {"shadow", 1}, {"shadowradius", 0.5}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"x", 9}, {"border", 1}, {"bordersize", 0}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"x", 9}, {"filters", Arg::List({Arg::Table({{"name", "fog"}})})}}), ERR_UNKNOWNFILTER},
+      {Arg::Table({{"x", 9}, {"filters", Arg::List({Arg::Table({{"priority", 1}})})}}), ERR_NOFILTERNAME},
+      {Arg::Table({{"x", 9}, {"filters", 5}}), ERR_TABEXPECTED2},
+      {Arg::Table({{"x", 9}, {"type", 3}, {"id", 99}}), ERR_FINDBRUSH},
+      {Arg::Table({{"x", 9}, {"z", -1}}), ERR_WRONGUSAGE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fx.Call("SetLayerStyle", {1, c.table}).error, c.error);
+    const CallResult now = fx.Call("GetLayerStyle", {1});
+    EXPECT_EQ(now.value(0).Field("x")->number, before.value(0).Field("x")->number);
+    EXPECT_EQ(now.value(0).Field("anchorx")->number, 0);
+  }
+  EXPECT_EQ(Pixel(5, 5), 0xFF0000);
+}
+
+TEST_F(LayerCommandsTest, ContentChangesAndShapeLayers) {
+  Ok("DisplayBrush", {1, 0, 0});
+  Ok("SetLayerStyle", {1, Arg::Table({{"id", 2}, {"partx", 1}, {"partwidth", 2}})});
+  const CallResult style = fx.Call("GetLayerStyle", {1});
+  EXPECT_EQ(style.value(0).Field("type")->number, 12);  // a part key makes a brush part
+  EXPECT_EQ(style.value(0).Field("width")->number, 2);
+  EXPECT_EQ(Pixel(1, 1), 0x00FF00);
+  EXPECT_EQ(Pixel(2, 1), 0);
+  Ok("SetFillStyle", {1});
+  Ok("Box", {10, 2, 4, 3, 0xFFFF00});
+  const CallResult box = fx.Call("GetLayerStyle", {2});
+  EXPECT_EQ(box.value(0).Field("type")->number, 14);
+  EXPECT_EQ(box.value(0).Field("sizex")->number, 4);
+  Ok("SetLayerStyle", {2, Arg::Table({{"sizex", 6}, {"color", 0x00FFFF}})});
+  EXPECT_EQ(Pixel(15, 2), 0x00FFFF);
+  Ok("SetLayerStyle", {2, Arg::Table({{"border", 1}, {"bordercolor", 0xFF00FF}, {"bordersize", 1}})});
+  EXPECT_EQ(Pixel(9, 2), 0xFF00FF);  // left of the box
+  EXPECT_EQ(Pixel(12, 3), 0x00FFFF);
+}
+
+}  // namespace
+}  // namespace tembrovia
