@@ -1,12 +1,26 @@
 // GetAttribute for BGPics.
 #include "layers/layer_stack.h"
 #include "lib/bgpic/bgpic_data.h"
+#include "lib/brush/brush_data.h"
 #include "lib/core/object_id.h"
 #include "lib/core/attribute_constants.h"
 #include "lib/core/attribute_kinds.h"
 
 namespace tembrovia {
 namespace {
+
+// The clip region active on the BGPic: the one set while the BGPic is selected as the output,
+// else the one of the display that shows it; null when none.
+std::shared_ptr<const gfx::ClipRegion> ActiveClip(VMState* state, const BgPicObject& object) {
+  if (const OutputSelection* s = ActiveSelection(state); s && s->record == &object && s->display) {
+    if (auto clip = s->display->output.clip.lock()) return clip;
+  }
+  if (!object.displays) return nullptr;
+  for (const gfx::Display* d : object.displays->List()) {
+    if (d->bgpic == object.bgpic.get()) return d->clip.lock();
+  }
+  return nullptr;
+}
 
 int AnswerBgPic(VMState* state, int32_t attribute) {
   BgPicObject* object = nullptr;
@@ -27,7 +41,15 @@ int AnswerBgPic(VMState* state, int32_t attribute) {
     case kAttrType: value = 0; break;         // raster; vector BGPics need a plugin
     case kAttrHasMask: value = b.mask ? 1 : 0; break;
     case kAttrHasAlpha: value = b.alpha ? 1 : 0; break;
-    case kAttrClipRegion: value = -1; break;  // no clip regions yet
+    case kAttrClipRegion: {
+      const std::shared_ptr<const gfx::ClipRegion> clip = ActiveClip(state, *object);
+      if (clip && clip->handle) {
+        PushLightUserdata(state, const_cast<void*>(clip->handle));
+        return 1;
+      }
+      value = clip ? clip->number : -1;
+      break;
+    }
     default: return ERR_UNKNOWNATTR;
   }
   PushNumber(state, value);
