@@ -351,9 +351,9 @@ ErrorCode MakePerspective(std::span<const double> n, int32_t w, int32_t h, Persp
   p.c8 = p.c[6] * dst[0] + p.c[7] * dst[1] + 1 < 0 ? -1 : 1;
   // The source-to-destination mapping: the inverse of the 3 x 3 matrix, by its adjugate.
   const auto& c = p.c;
-  double inv[9] = {c[4] - c[5] * c[7],          c[2] * c[7] - c[1],          c[1] * c[5] - c[2] * c[4],
-                   c[5] * c[6] - c[3],          c[0] - c[2] * c[6],          c[2] * c[3] - c[0] * c[5],
-                   c[3] * c[7] - c[4] * c[6],   c[1] * c[6] - c[0] * c[7],   c[0] * c[4] - c[1] * c[3]};
+  double inv[9] = {c[4] - c[5] * c[7],        c[2] * c[7] - c[1],        c[1] * c[5] - c[2] * c[4],
+                   c[5] * c[6] - c[3],        c[0] - c[2] * c[6],        c[2] * c[3] - c[0] * c[5],
+                   c[3] * c[7] - c[4] * c[6], c[1] * c[6] - c[0] * c[7], c[0] * c[4] - c[1] * c[3]};
   if (std::fabs(inv[8]) > 1e-300)
     for (double& e : inv) e /= inv[8];
   Bounds bounds;

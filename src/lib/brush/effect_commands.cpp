@@ -34,7 +34,8 @@ int Filter(VMState* state, gfx::effects::FilterKind kind, int maxArgs) {
   if (ErrorCode e = FindEffectBrush(state, 1, &brush)) return e;
   const double radius = OptNumber(state, 2, 0);
   if (radius < 0) return ERR_WRONGUSAGE;
-  const double sigma = kind == gfx::effects::FilterKind::kBlur ? OptNumber(state, 3, radius / 3) : 1;
+  const bool blur = kind == gfx::effects::FilterKind::kBlur;
+  const double sigma = blur ? OptNumber(state, 3, radius / 3) : 1;
   gfx::Bitmap& b = brush->bitmap;
   return gfx::effects::FilterBitmap(kind, b.pixels.get(), b.alpha.get(), b.Width(), b.Height(),
                                     radius, sigma);
@@ -110,7 +111,8 @@ int CmdModulateBrush(VMState* state) {
   CheckArgCount(state, 4, 4);
   BrushObject* brush = nullptr;
   if (ErrorCode e = FindEffectBrush(state, 1, &brush)) return e;
-  const double bright = CheckNumber(state, 2), sat = CheckNumber(state, 3), hue = CheckNumber(state, 4);
+  const double bright = CheckNumber(state, 2), sat = CheckNumber(state, 3);
+  const double hue = CheckNumber(state, 4);
   if (bright < 0 || sat < 0 || hue < 0) return ERR_WRONGUSAGE;
   gfx::effects::Modulate(*brush->bitmap.pixels, bright, sat, hue);
   return 0;

@@ -38,7 +38,8 @@ void ExpectNearest(const Bitmap& src, const Bitmap& out, double x0, double y0,
       double u = 0, v = 0;
       bool visible = map(x0 + i + 0.5, y0 + j + 0.5, u, v);
       int32_t sx = -1, sy = -1;
-      if (visible && u - 0.5 > -1 && v - 0.5 > -1 && u - 0.5 < src.Width() && v - 0.5 < src.Height()) {
+      const double fu = u - 0.5, fv = v - 0.5;
+      if (visible && fu > -1 && fv > -1 && fu < src.Width() && fv < src.Height()) {
         sx = static_cast<int32_t>(u - 0.5);
         sy = static_cast<int32_t>(v - 0.5);
       }
@@ -52,7 +53,8 @@ TEST(Distort, PerspectiveOntoItsOwnCornersAddsATransparentFrame) {
   const Bitmap src = RandomBitmap(9, 7, 1);
   for (bool smooth : {false, true}) {
     Bitmap out;
-    ASSERT_EQ(Distort(DistortMethod::kPerspective, {0, 0, 9, 0, 9, 7, 0, 7}, src, smooth, out), ERR_NONE);
+    ASSERT_EQ(Distort(DistortMethod::kPerspective, {0, 0, 9, 0, 9, 7, 0, 7}, src, smooth, out),
+              ERR_NONE);
     ASSERT_EQ(out.Width(), 11);
     ASSERT_EQ(out.Height(), 9);
     ASSERT_EQ(bool(out.mask), !smooth);

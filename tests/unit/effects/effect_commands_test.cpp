@@ -31,18 +31,23 @@ class EffectCommandsTest : public ::testing::Test {
     CallResult r = fx.Call(command, std::move(args));
     ASSERT_TRUE(r.ok()) << command << ": " << r.message;
   }
-  double Pixel(const Arg& id, int x, int y) { return fx.Call("ReadBrushPixel", {id, x, y}).number(0); }
+  double Pixel(const Arg& id, int x, int y) {
+    return fx.Call("ReadBrushPixel", {id, x, y}).number(0);
+  }
   double Transparency(const Arg& id, int x, int y) {
     return fx.Call("ReadBrushPixel", {id, x, y}).number(1);
   }
-  double Width(const Arg& id) { return fx.Call("GetAttribute", {kBrush, id, kAttrWidth}).number(0); }
-  // An 8 x 6 brush of varied colours: (x * 29 + y * 71) in each channel, shifted.
+  double Width(const Arg& id) {
+    return fx.Call("GetAttribute", {kBrush, id, kAttrWidth}).number(0);
+  }
+  // An 8 x 6 brush of varied colours, the same each time.
   void Pattern(int id, Arg table = kNil) {
     Ok("CreateBrush", {id, 8, 6, 0, table});
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x)
-        Ok("WriteBrushPixel", {id, x, y, ((x * 29 + y * 71) % 256) * 0x010000 +
-                                              ((x * 53 + y * 13) % 256) * 0x100 + (x * y * 7) % 256});
+        Ok("WriteBrushPixel", {id, x, y,
+                               ((x * 29 + y * 71) % 256) * 0x010000 +
+                                   ((x * 53 + y * 13) % 256) * 0x100 + (x * y * 7) % 256});
   }
   std::vector<double> Pixels(int id) {
     std::vector<double> all;

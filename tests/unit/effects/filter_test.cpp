@@ -98,40 +98,42 @@ TEST(FilterBitmap, EdgeOfAFlatPictureIsBlack) {
 }
 
 TEST(FilterBitmap, SquareKernelsConvolveExactly) {
-  for (const int32_t w : {8, 53})
-  for (FilterKind kind : {FilterKind::kEmboss, FilterKind::kSharpen, FilterKind::kEdge}) {
-    auto px = RandomPicture(w, 8, 3);
-    auto copy = RandomPicture(w, 8, 3);
-    const int32_t n = kind == FilterKind::kEdge ? 3 : 7;
-    // The kernel from its definition, sigma 1.
-    std::vector<double> k(n * n);
-    double computed = 0;
-    const int32_t j = n / 2;
-    for (int32_t v = -j; v <= j; ++v)
-      for (int32_t u = -j; u <= j; ++u) {
-        const double g = std::exp(-(u * u + v * v) / 2.0) / (2 * std::numbers::pi);
-        double e = 0;
-        if (kind == FilterKind::kEmboss) e = u == -v ? ((u < 0 || v < 0) ? -8 * g : 8 * g) : 0;
-        if (kind == FilterKind::kEdge) e = (u == 0 && v == 0) ? n * n - 1 : -1;
-        if (kind == FilterKind::kSharpen) computed += (e = -g);
-        k[(v + j) * n + u + j] = e;
-      }
-    if (kind == FilterKind::kSharpen) k[j * n + j] = -2 * computed;
-    double sum = 0;
-    for (double v : k) sum += v;
-    if (std::fabs(sum) > 1e-10)
-      for (double& v : k) v /= sum;
-    ASSERT_EQ(FilterBitmap(kind, px.get(), nullptr, w, 8, 0, 1), ERR_NONE);
-    for (int32_t y = 0; y < 8; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        for (int32_t c = 0; c < 3; ++c) {
-          double s = 0;
-          for (int32_t v = 0; v < n; ++v)
-            for (int32_t u = 0; u < n; ++u)
-              s += k[v * n + u] *
-                   Channel(copy->At(std::clamp(x + u - j, 0, w - 1), std::clamp(y + v - j, 0, 7)), c);
-          ASSERT_EQ(Channel(px->At(x, y), c), Clamp(s)) << int(kind) << " " << x << "," << y;
+  for (const int32_t w : {8, 53}) {
+    for (FilterKind kind : {FilterKind::kEmboss, FilterKind::kSharpen, FilterKind::kEdge}) {
+      auto px = RandomPicture(w, 8, 3);
+      auto copy = RandomPicture(w, 8, 3);
+      const int32_t n = kind == FilterKind::kEdge ? 3 : 7;
+      // The kernel from its definition, sigma 1.
+      std::vector<double> k(n * n);
+      double computed = 0;
+      const int32_t j = n / 2;
+      for (int32_t v = -j; v <= j; ++v)
+        for (int32_t u = -j; u <= j; ++u) {
+          const double g = std::exp(-(u * u + v * v) / 2.0) / (2 * std::numbers::pi);
+          double e = 0;
+          if (kind == FilterKind::kEmboss) e = u == -v ? ((u < 0 || v < 0) ? -8 * g : 8 * g) : 0;
+          if (kind == FilterKind::kEdge) e = (u == 0 && v == 0) ? n * n - 1 : -1;
+          if (kind == FilterKind::kSharpen) computed += (e = -g);
+          k[(v + j) * n + u + j] = e;
         }
+      if (kind == FilterKind::kSharpen) k[j * n + j] = -2 * computed;
+      double sum = 0;
+      for (double v : k) sum += v;
+      if (std::fabs(sum) > 1e-10)
+        for (double& v : k) v /= sum;
+      ASSERT_EQ(FilterBitmap(kind, px.get(), nullptr, w, 8, 0, 1), ERR_NONE);
+      for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          for (int32_t c = 0; c < 3; ++c) {
+            double s = 0;
+            for (int32_t v = 0; v < n; ++v)
+              for (int32_t u = 0; u < n; ++u)
+                s += k[v * n + u] * Channel(copy->At(std::clamp(x + u - j, 0, w - 1),
+                                                     std::clamp(y + v - j, 0, 7)),
+                                            c);
+            ASSERT_EQ(Channel(px->At(x, y), c), Clamp(s)) << int(kind) << " " << x << "," << y;
+          }
+    }
   }
 }
 
