@@ -40,7 +40,7 @@ std::optional<double> DisplayNumber(gfx::DisplaySystem& system, const gfx::Displ
     case kAttrHostWidth: return screen.width;
     case kAttrHostHeight: return screen.height;
     case kAttrHostDepth: return system.windows().DesktopMode().depth;
-    case kAttrPointer: return d.pointerNumber;  // 0 for an automatic one
+    case kAttrPointer: return d.pointerNumber;  // -1: the system's own
     case kAttrState: return d.state;
     case kAttrActive: return d.IsOpen() && d.active ? 1 : 0;
     case kAttrMode: return system.screenMode();
@@ -78,6 +78,10 @@ int DisplayAttribute(VMState* state, int32_t attribute) {
   gfx::DisplaySystem& system = Displays(state);
   if (attribute == kAttrTitle) {
     PushStringView(state, display->title);
+    return 1;
+  }
+  if (attribute == kAttrPointer && display->pointerHandle) {
+    PushLightUserdata(state, const_cast<void*>(display->pointerHandle));
     return 1;
   }
   if (attribute == kAttrOutputDevice) {

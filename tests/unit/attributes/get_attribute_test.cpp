@@ -185,5 +185,28 @@ TEST_F(GetAttributeTest, CurrentDisplayAndHandlersByName) {
   EXPECT_EQ(Get({kEventHandler, "onsampleend", kAttrUserData}).string(0), "mine");
 }
 
+// Objects in use that have no number are named by their handles: the display's pointer
+// image and the clip region active on the BGPic it shows.
+TEST_F(GetAttributeTest, ObjectsInUseAnswerByTheirHandles) {
+  Ok("CreateDisplay", {1, Arg::Table({{"width", 64}, {"height", 48}})});
+  Ok("OpenDisplay", {1});
+  Ok("CreateBGPic", {1, 64, 48});
+  Ok("DisplayBGPic", {1});
+  EXPECT_EQ(Get({kDisplay, 0, kAttrPointer}).number(0), -1);
+  EXPECT_EQ(Get({kBgPic, 1, kAttrClipRegion}).number(0), -1);
+  Ok("CreateBrush", {1, 4, 4});
+  CallResult pointer = fx.Call("CreatePointer", {kNil, kBrush, 1});
+  ASSERT_TRUE(pointer.ok());
+  Ok("SetPointer", {pointer.value(0)});
+  EXPECT_EQ(Get({kDisplay, 0, kAttrPointer}).handle(0), pointer.handle(0));
+  CallResult region = fx.Call("CreateClipRegion", {kNil, 14, 1, 1, 5, 5});
+  ASSERT_TRUE(region.ok());
+  Ok("SetClipRegion", {region.value(0)});
+  EXPECT_EQ(Get({kBgPic, 1, kAttrClipRegion}).handle(0), region.handle(0));
+  // Freeing the region ends it.
+  Ok("FreeClipRegion", {region.value(0)});
+  EXPECT_EQ(Get({kBgPic, 1, kAttrClipRegion}).number(0), -1);
+}
+
 }  // namespace
 }  // namespace tembrovia
