@@ -140,6 +140,11 @@ ErrorCode DisplaySystem::Open(Display& display, bool activate) {
   if ((display.flags & kFlagHidePointer) && (screenMode_ == kModeFullScreen || fakeFullScreen_)) {
     windows_.SetPointerVisible(window, false);
   }
+  // The pointer image and visibility the script chose while the window was closed.
+  PointerCursors* cursors = CursorsOf(windows_);
+  if (cursors && display.pointerCursor != kNoCursor)
+    cursors->SetWindowCursor(window, display.pointerCursor);
+  if (display.pointerHidden) windows_.SetPointerVisible(window, false);
   RefreshAll(display);
   return ERR_NONE;
 }

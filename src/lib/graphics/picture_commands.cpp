@@ -54,7 +54,20 @@ int CmdSaveSnapshot(VMState* state) {
   if (!display) return ERR_FINDDISPLAY;
   Displays(state).Sync(*display);
   if (type == kSnapWindow && !display->IsOpen()) return ERR_CLOSEDDISPDRAW;
-  // The window shows the display's picture; its frame belongs to the window manager.
+  WindowSystem& windows = Displays(state).windows();
+  WindowInfo info;
+  if (type == kSnapWindow && windows.HasScreen() && windows.GetWindowInfo(display->window, info)) {
+    // The window with its frame, as the screen shows it (a host that keeps the screen to
+    // itself gives ERR_SYSIMAGE).
+    const PixelRect area{info.client.x - display->border.left, info.client.y - display->border.top,
+                         info.client.width + display->border.left + display->border.right,
+                         info.client.height + display->border.top + display->border.bottom};
+    std::unique_ptr<gfx::PixelBuffer> window;
+    if (ErrorCode e = gfx::GrabDesktopPicture(windows, area, window)) return e;
+    formats::SaveSource source{window.get(), nullptr, nullptr, 0};
+    return formats::SavePicture(format, source, file, settings);
+  }
+  // Without a screen the window shows exactly the display's picture.
   const gfx::PixelBuffer* picture = display->Picture();
   if (!picture) return ERR_LOCKBMAP;
   formats::SaveSource source{picture, nullptr, nullptr, 0};

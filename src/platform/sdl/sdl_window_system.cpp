@@ -31,6 +31,9 @@ struct SdlWindowSystem::Window {
   uint32_t flags = 0;
   bool minimised = false;
   bool pointerVisible = true;
+  CursorHandle cursor = kNoCursor;  // window thread
+  int warpX = -1;
+  int warpY = -1;
   bool repaint = true;  // window thread: the host lost the contents
   bool acceptsDrops = false;  // window thread
 
@@ -171,6 +174,9 @@ SdlWindowSystem::~SdlWindowSystem() {
   }
   if (lost) return;
   clipboardWatch_->Stop();
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  for (auto& [handle, cursor] : cursors_) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor.sdl));
+  cursors_.clear();
   SDL_ShowCursor(SDL_ENABLE);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -327,10 +333,12 @@ void SdlWindowSystem::HandleSdlEvent(const void* sdlEvent) {
           out.kind = WindowEventKind::kExposed;
           break;
         case SDL_WINDOWEVENT_ENTER:
+          ShowWindowCursor(*window);
           SDL_ShowCursor(window->pointerVisible ? SDL_ENABLE : SDL_DISABLE);
           out.kind = WindowEventKind::kPointerEnter;
           break;
         case SDL_WINDOWEVENT_LEAVE:
+          SDL_SetCursor(SDL_GetDefaultCursor());
           SDL_ShowCursor(SDL_ENABLE);
           out.kind = WindowEventKind::kPointerLeave;
           break;
@@ -791,6 +799,96 @@ void SdlWindowSystem::MarkShown(Window& window, uint64_t serial) {
     window.shown = std::max(window.shown, serial);
   }
   shownChanged_.notify_all();
+}
+
+void SdlWindowSystem::ShowWindowCursor(const Window& window) {
+  auto found = cursors_.find(window.cursor);
+  SDL_SetCursor(found != cursors_.end() ? static_cast<SDL_Cursor*>(found->second.sdl)
+                                        : SDL_GetDefaultCursor());
+}
+
+CursorHandle SdlWindowSystem::CreateCursor(const CursorImage& image) {
+  if (image.width < 1 || image.height < 1 || image.width > kMaxCursorSide ||
+      image.height > kMaxCursorSide ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+    return kNoCursor;
+  return Host(kNoCursor, [&]() -> CursorHandle {
+    // SDL copies the pixels into the cursor, so the surface may borrow them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return kNoCursor;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, std::clamp(image.hotX, 0, image.width - 1),
+                                               std::clamp(image.hotY, 0, image.height - 1));
+    SDL_FreeSurface(surface);
+    if (!cursor) return kNoCursor;
+    const CursorHandle handle = nextCursor_++;
+    CursorRecord record;
+    record.cursor = handle;
+    record.width = image.width;
+    record.height = image.height;
+    record.hotX = image.hotX;
+    record.hotY = image.hotY;
+    record.standard = false;
+    cursors_[handle] = Cursor{cursor, record};
+    return handle;
+  });
+}
+
+CursorHandle SdlWindowSystem::CreateStandardCursor(StandardCursor shape) {
+  return Host(kNoCursor, [&]() -> CursorHandle {
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(
+        shape == StandardCursor::kBusy ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
+    if (!cursor) return kNoCursor;
+    const CursorHandle handle = nextCursor_++;
+    CursorRecord record;
+    record.cursor = handle;
+    record.shape = shape;
+    cursors_[handle] = Cursor{cursor, record};
+    return handle;
+  });
+}
+
+void SdlWindowSystem::FreeCursor(CursorHandle cursor) {
+  Host(false, [&] {
+    auto found = cursors_.find(cursor);
+    if (found == cursors_.end()) return false;
+    SDL_Cursor* sdl = static_cast<SDL_Cursor*>(found->second.sdl);
+    for (auto& [handle, window] : windows_) {
+      if (window->cursor == cursor) window->cursor = kNoCursor;
+    }
+    if (SDL_GetCursor() == sdl) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(sdl);
+    cursors_.erase(found);
+    return true;
+  });
+}
+
+bool SdlWindowSystem::SetWindowCursor(WindowHandle window, CursorHandle cursor) {
+  if (cursor != kNoCursor &&
+      !Host(false, [&] { return cursors_.count(cursor) > 0; }))
+    return false;
+  return WithWindow(window, [&](Window& w) {
+    w.cursor = cursor;
+    if (SDL_GetMouseFocus() == w.window) ShowWindowCursor(w);
+  });
+}
+
+bool SdlWindowSystem::WarpPointer(WindowHandle window, int x, int y) {
+  return WithWindow(window, [&](Window& w) {
+    SDL_WarpMouseInWindow(w.window, x, y);
+    w.warpX = x;
+    w.warpY = y;
+  });
+}
+
+bool SdlWindowSystem::GetCursorRecord(WindowHandle window, CursorRecord& record) {
+  return WithWindow(window, [&](Window& w) {
+    auto found = cursors_.find(w.cursor);
+    record = found != cursors_.end() ? found->second.record : CursorRecord{};
+    record.warpX = w.warpX;
+    record.warpY = w.warpY;
+  });
 }
 
 bool SdlWindowSystem::SetPointerVisible(WindowHandle window, bool visible) {

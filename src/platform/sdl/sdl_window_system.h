@@ -12,13 +12,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/pointer_cursors.h"
 #include "platform/window_system_base.h"
 
 namespace tembrovia {
 
 class X11ClipboardWatch;
 
-class SdlWindowSystem final : public WindowSystemBase {
+class SdlWindowSystem final : public WindowSystemBase, public PointerCursors {
  public:
   // Starts SDL's video subsystem on the calling thread, which becomes the window thread.
   // Null when no display server can be opened; why is in *reason.
@@ -68,6 +69,14 @@ class SdlWindowSystem final : public WindowSystemBase {
   int ShowMessageBox(const MessageBoxSpec& spec) override;
   bool GrabDesktop(const PixelRect& area, std::vector<uint32_t>& pixels) override;
 
+  // PointerCursors: SDL colour and system cursors, set while the pointer is over the window.
+  CursorHandle CreateCursor(const CursorImage& image) override;
+  CursorHandle CreateStandardCursor(StandardCursor shape) override;
+  void FreeCursor(CursorHandle cursor) override;
+  bool SetWindowCursor(WindowHandle window, CursorHandle cursor) override;
+  bool WarpPointer(WindowHandle window, int x, int y) override;
+  bool GetCursorRecord(WindowHandle window, CursorRecord& record) override;
+
   struct Window;  // sdl_window_system.cpp
 
  private:
@@ -87,6 +96,8 @@ class SdlWindowSystem final : public WindowSystemBase {
   void MarkShown(Window& window, uint64_t serial);
   // Takes the frame extents from a framed window once the window manager has framed it.
   void MeasureFrame(Window& window);
+  // Window thread: the window's cursor, or the default arrow.
+  void ShowWindowCursor(const Window& window);
   // Window thread: the drop events of SDL, the files of one drop gathered into one event.
   void HandleDrop(const void* sdlEvent, Window* window);
   // Window thread: SDL's drop events on while any window takes drops, each window marked.
@@ -119,6 +130,13 @@ class SdlWindowSystem final : public WindowSystemBase {
   std::optional<FrameExtents> measuredFrame_;
   std::optional<ScreenMode> switched_;
   int shapeSupport_ = -1;  // -1 not probed yet, 0 no, 1 yes
+  // The cursors made (window thread): the SDL cursor and what it was made from.
+  struct Cursor {
+    void* sdl = nullptr;  // SDL_Cursor
+    CursorRecord record;
+  };
+  std::map<CursorHandle, Cursor> cursors_;
+  CursorHandle nextCursor_ = 1;
 
   // Window thread: the drop in progress (between SDL's begin and complete events).
   bool dropping_ = false;

@@ -287,6 +287,18 @@ TEST_F(DrawCommandsTest, PointersReachTheWindowSystem) {
   EXPECT_EQ(record.warpX, 24);
   EXPECT_EQ(record.warpY, 20);
 
+  // What the script chose while the window was closed reaches the new window.
+  Ok("CloseDisplay", {1});
+  Ok("SetPointer", {3});
+  Ok("HidePointer", {});
+  Ok("MovePointer", {1, 1});  // ignored while closed
+  Ok("OpenDisplay", {1});
+  const WindowHandle reopened = Current().window;
+  ASSERT_TRUE(cursors->GetCursorRecord(reopened, record));
+  EXPECT_EQ(record.shape, StandardCursor::kBusy);
+  EXPECT_EQ(record.warpX, -1);
+  EXPECT_FALSE(windows.PointerVisible(reopened));
+
   Ok("CreateBrush", {9, 300, 4, 0});
   struct Case {
     std::vector<Arg> args;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/headless/headless_window_system.h"
+#include "platform/pointer_cursors.h"
 #include "platform/sdl/sdl_window_system.h"
 
 namespace tembrovia {
@@ -256,6 +257,43 @@ TEST_F(X11Windows, RealPointerAndKeyInputReachTheSinks) {
   EXPECT_TRUE(has(escape));
   EXPECT_TRUE(has([w](const WindowEvent& e) { return e.kind == WindowEventKind::kPointerMove && e.window == w; }));
   windows_->RemoveEventSink(&sink);
+}
+
+TEST_F(X11Windows, ColourCursorsAndPointerWarps) {
+  WindowHandle w = windows_->CreateWindow({"tembrovia-x11-cursor", 60, 70, 80, 60, kWindowBorderless});
+  ASSERT_NE(w, kNoWindow);
+  ASSERT_FALSE(XId("tembrovia-x11-cursor").empty());
+  PointerCursors* cursors = CursorsOf(*windows_);
+  ASSERT_NE(cursors, nullptr);
+  CursorImage image;
+  image.width = 16;
+  image.height = 8;
+  image.pixels.assign(16 * 8, 0xFFFF0000u);
+  image.hotX = 3;
+  image.hotY = 2;
+  const CursorHandle colour = cursors->CreateCursor(image);
+  ASSERT_NE(colour, kNoCursor);
+  const CursorHandle busy = cursors->CreateStandardCursor(StandardCursor::kBusy);
+  ASSERT_NE(busy, kNoCursor);
+  image.width = image.height = kMaxCursorSide + 1;
+  image.pixels.assign(size_t(image.width) * image.height, 0);
+  EXPECT_EQ(cursors->CreateCursor(image), kNoCursor);
+  EXPECT_FALSE(cursors->SetWindowCursor(w, 999));
+  ASSERT_TRUE(cursors->SetWindowCursor(w, colour));
+  ASSERT_TRUE(cursors->WarpPointer(w, 7, 9));
+  Pump();
+  // The server's pointer is where the window's client pixel (7, 9) is.
+  EXPECT_EQ(Shell("xdotool getmouselocation --shell | head -2 | tr '\\n' ' '"), "X=67 Y=79 ");
+  CursorRecord record;
+  ASSERT_TRUE(cursors->GetCursorRecord(w, record));
+  EXPECT_EQ(record.cursor, colour);
+  EXPECT_EQ(record.width, 16);
+  EXPECT_EQ(record.hotX, 3);
+  EXPECT_EQ(record.warpX, 7);
+  cursors->FreeCursor(colour);  // the window goes back to the default arrow
+  ASSERT_TRUE(cursors->GetCursorRecord(w, record));
+  EXPECT_EQ(record.cursor, kNoCursor);
+  cursors->FreeCursor(busy);
 }
 
 TEST_F(X11Windows, AShapedWindowTakesTheShapeOfItsMask) {
