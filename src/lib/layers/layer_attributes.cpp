@@ -1,8 +1,6 @@
 // GetAttribute for layers: the id is a layer's position or name in the current BGPic.
-#include "gfx/display/display.h"
 #include "lib/core/attribute_constants.h"
 #include "lib/core/attribute_kinds.h"
-#include "lib/display/display_data.h"
 #include "lib/layers/layers_data.h"
 
 namespace tembrovia {
@@ -10,18 +8,8 @@ namespace {
 
 int AnswerLayer(VMState* state, int32_t attribute) {
   LayerContext ctx;
-  ErrorCode e = CurrentLayers(state, ctx);
-  if (e == ERR_SELECTBRUSH || e == ERR_SELECTMASK || e == ERR_SELECTALPHACHANNEL ||
-      e == ERR_SELECTANIM || e == ERR_ENDDOUBLEBUFFER) {
-    // With a brush, mask or alpha channel selected the display's layers are still asked.
-    gfx::Display* display = CurrentDisplay(state);
-    if (!display || !display->layersEnabled || !display->bgpic) return ERR_NOLAYERS;
-    ctx = {display, display->bgpic, layers::LayerStack::Of(*display->bgpic, true), false, true};
-    e = ERR_NONE;
-  }
-  if (e) return e;
   int32_t position = 0;
-  if (ErrorCode r = ReadLayerRef(state, 2, ctx, &position)) return r;
+  if (ErrorCode e = ReadableLayerArgument(state, 2, ctx, &position)) return e;
   const layers::Layer& layer = *ctx.stack->At(position);
   switch (attribute) {
     case kAttrText:

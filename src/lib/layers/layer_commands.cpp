@@ -293,9 +293,8 @@ int CmdInsertLayer(VMState* state) {
 int CmdRemoveLayer(VMState* state) {
   CheckArgCount(state, 1, 1);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   if (ctx.stack->At(position)->asyncDraw) return ERR_REMADLAYER;
   BeginBatch(state);
   RemoveLayerAt(state, ctx, position, false);
@@ -357,9 +356,8 @@ int CmdSwapLayers(VMState* state) {
 static int ToEnd(VMState* state, bool front) {
   CheckArgCount(state, 1, 1);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   return SwapPositions(state, ctx, position, front ? ctx.stack->Count() : 1);
 }
 int CmdLayerToFront(VMState* state) { return ToEnd(state, true); }
@@ -369,9 +367,8 @@ int CmdLayerToBack(VMState* state) { return ToEnd(state, false); }
 int CmdSetLayerZPos(VMState* state) {
   CheckArgCount(state, 2, 2);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   const int32_t target = CheckInteger(state, 2);
   if (target < 0 || target == position) return ERR_WRONGUSAGE;
   const Rect region = ctx.stack->At(position)->Region();
@@ -383,9 +380,8 @@ int CmdSetLayerZPos(VMState* state) {
 int CmdSetLayerName(VMState* state) {
   CheckArgCount(state, 2, 2);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   const std::string name(CheckString(state, 2));
   if (name.size() >= 256) return ERR_NAMETOOLONG;
   const int32_t owner = ctx.stack->FindNamePosition(name);
@@ -467,9 +463,8 @@ int CmdFreeLayers(VMState* state) {
 int CmdNextFrame(VMState* state) {
   CheckArgCount(state, 1, 4);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   Layer& layer = *ctx.stack->At(position);
   if (layer.type != layers::kLayerAnim || !layer.source) return ERR_NOANMLAYER;
   const int32_t count = std::max(layer.source->FrameCount(), 1);
@@ -494,9 +489,8 @@ int CmdNextFrame(VMState* state) {
 int CmdModifyLayerFrames(VMState* state) {
   CheckArgCount(state, 2, 3);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   if (ctx.stack->At(position)->type != layers::kLayerAnim) return ERR_NOANMLAYER;
   return ERR_NOANMLAYER;  // anim layers come with the anim library
 }
@@ -552,9 +546,8 @@ int CmdCreateLayer(VMState* state) {
 int CmdSelectLayer(VMState* state) {
   CheckArgCount(state, 1, 4);
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   Layer& layer = *ctx.stack->At(position);
   if (layer.asyncDraw) return ERR_RENDERADLAYER;
   if (layer.type == layers::kLayerAnim) {
@@ -623,18 +616,8 @@ int CmdSetLayerStyle(VMState* state) {
 int CmdGetLayerStyle(VMState* state) {
   CheckArgCount(state, 1, 1);
   LayerContext ctx;
-  ErrorCode e = CurrentLayers(state, ctx);
-  if (e == ERR_SELECTBRUSH || e == ERR_SELECTMASK || e == ERR_SELECTALPHACHANNEL ||
-      e == ERR_SELECTANIM || e == ERR_ENDDOUBLEBUFFER) {
-    // Selected objects aside, the display's layers can still be read.
-    gfx::Display* display = CurrentDisplay(state);
-    if (!display || !display->layersEnabled || !display->bgpic) return ERR_NOLAYERS;
-    ctx = {display, display->bgpic, layers::LayerStack::Of(*display->bgpic, true), false, true};
-    e = ERR_NONE;
-  }
-  if (e) return e;
   int32_t position = 0;
-  if (ErrorCode r = ReadLayerRef(state, 1, ctx, &position)) return r;
+  if (ErrorCode e = ReadableLayerArgument(state, 1, ctx, &position)) return e;
   PushLayerStyle(state, ctx, position);
   return 1;
 }
@@ -802,9 +785,8 @@ int CmdSetLayerShadow(VMState* state) {
                !std::isfinite(s.sigma) || s.dir < 0 || s.dir > 7))
     return ERR_WRONGUSAGE;
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   int32_t position = 0;
-  if (ErrorCode e = ReadLayerRef(state, 1, ctx, &position)) return e;
+  if (ErrorCode e = LayerArgument(state, 1, ctx, &position)) return e;
   if (!s.on && !ctx.stack->At(position)->style.shadow.on) return 0;
   return ChangeOne(state, 1, [&](Layer& layer, StyleResult&) -> ErrorCode {
     layer.style.shadow = s.on ? s : layers::ShadowStyle{};

@@ -234,6 +234,24 @@ ErrorCode ReadLayerRef(VMState* state, int i, const LayerContext& ctx, int32_t* 
   return ERR_NONE;
 }
 
+ErrorCode LayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position) {
+  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
+  return ReadLayerRef(state, i, ctx, position);
+}
+
+ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position) {
+  ErrorCode e = CurrentLayers(state, ctx);
+  if (e == ERR_SELECTBRUSH || e == ERR_SELECTMASK || e == ERR_SELECTALPHACHANNEL ||
+      e == ERR_SELECTANIM || e == ERR_ENDDOUBLEBUFFER) {
+    gfx::Display* display = CurrentDisplay(state);
+    if (!display || !display->layersEnabled || !display->bgpic) return ERR_NOLAYERS;
+    ctx = {display, display->bgpic, LayerStack::Of(*display->bgpic, true), false, true};
+    e = ERR_NONE;
+  }
+  if (e) return e;
+  return ReadLayerRef(state, i, ctx, position);
+}
+
 void EnsureBackground(const LayerContext& ctx) {
   if (!ctx.onDisplay || ctx.stack->background || !ctx.display->back) return;
   const gfx::PixelBuffer& shown = *ctx.display->back;

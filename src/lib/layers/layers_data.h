@@ -40,6 +40,12 @@ ErrorCode CurrentLayers(VMState* state, LayerContext& ctx);
 // for a number outside 1..count; ERR_STRORNUM for other types.
 ErrorCode ReadLayerRef(VMState* state, int i, const LayerContext& ctx, int32_t* position);
 
+// CurrentLayers, then the layer argument i.
+ErrorCode LayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position);
+// The same for commands that only read layers: with a brush, mask or alpha channel selected
+// they read the display's layers (when layers are on there).
+ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position);
+
 // The picture under the layers of a displayed BGPic, captured from the display when missing.
 void EnsureBackground(const LayerContext& ctx);
 

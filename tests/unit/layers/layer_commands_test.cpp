@@ -7,20 +7,15 @@
 
 #include "lib/brush/brush_data.h"
 #include "lib/core/runtime.h"
-#include "platform/headless/headless_window_system.h"
-#include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
 
 class LayerCommandsTest : public ::testing::Test {
  protected:
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows windows;
   CommandFixture fx;
 
   void SetUp() override {
