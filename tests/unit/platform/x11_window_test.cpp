@@ -2,6 +2,7 @@
 // windows, presents known pictures and reads them back from the server with ImageMagick's
 // import (netpbm's xwdtopnm misreads this server's 32-bit pixels), checks the
 // window styles by their X properties, and feeds real input through xdotool.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -256,6 +257,63 @@ TEST_F(X11Windows, RealPointerAndKeyInputReachTheSinks) {
   EXPECT_TRUE(has(pressedAt));
   EXPECT_TRUE(has(escape));
   EXPECT_TRUE(has([w](const WindowEvent& e) { return e.kind == WindowEventKind::kPointerMove && e.window == w; }));
+  windows_->RemoveEventSink(&sink);
+}
+
+// SDL reports a drop as begin, one event per file, complete: the files of one drop become one
+// event, and only for a window that takes drops, which alone carries XdndAware for drag
+// sources. (The drop events are pushed as SDL's X driver would send them: nothing on this bare
+// server can drag files.)
+TEST_F(X11Windows, TheFilesOfOneDropBecomeOneEventForAWindowThatTakesThem) {
+  RecordingSink sink;
+  windows_->AddEventSink(&sink);
+  const WindowHandle w = windows_->CreateWindow({"tembrovia-x11-drop", 60, 60, 80, 60, 0});
+  ASSERT_NE(w, kNoWindow);
+  const std::string id = XId("tembrovia-x11-drop");
+  ASSERT_FALSE(id.empty());
+  SDL_Window* sdlWindow = nullptr;
+  for (Uint32 sdlId = 1; sdlId < 64 && !sdlWindow; ++sdlId) {
+    SDL_Window* candidate = SDL_GetWindowFromID(sdlId);
+    if (candidate && std::string(SDL_GetWindowTitle(candidate)) == "tembrovia-x11-drop") sdlWindow = candidate;
+  }
+  ASSERT_NE(sdlWindow, nullptr);
+  const auto drop = [&](std::initializer_list<const char*> files) {
+    const auto push = [&](Uint32 type, const char* file) {
+      SDL_Event event{};
+      event.type = type;
+      event.drop.windowID = SDL_GetWindowID(sdlWindow);
+      event.drop.file = file ? SDL_strdup(file) : nullptr;
+      SDL_PushEvent(&event);
+    };
+    push(SDL_DROPBEGIN, nullptr);
+    for (const char* file : files) push(SDL_DROPFILE, file);
+    push(SDL_DROPCOMPLETE, nullptr);
+    Pump(3);
+  };
+  const auto drops = [&sink] {
+    std::vector<std::string> texts;
+    for (const WindowEvent& e : sink.events) {
+      if (e.kind == WindowEventKind::kDropFile) texts.push_back(e.text);
+    }
+    return texts;
+  };
+  const auto aware = [&id] { return Shell("xprop -id " + id + " XdndAware").find("XdndAware(ATOM)") != std::string::npos; };
+
+  EXPECT_FALSE(aware());
+  drop({"/tmp/refused.png"});
+  EXPECT_TRUE(drops().empty());
+
+  ASSERT_TRUE(windows_->SetDropTarget(w, true));
+  EXPECT_TRUE(aware());
+  drop({"/tmp/a.png", "/tmp/with space.txt"});
+  ASSERT_EQ(drops().size(), 1u);
+  EXPECT_EQ(drops()[0], std::string("/tmp/a.png\0/tmp/with space.txt", 30));
+
+  ASSERT_TRUE(windows_->SetDropTarget(w, false));
+  EXPECT_FALSE(aware());
+  drop({"/tmp/late.png"});
+  EXPECT_EQ(drops().size(), 1u);
+  EXPECT_FALSE(windows_->SetDropTarget(w + 100, true));
   windows_->RemoveEventSink(&sink);
 }
 
