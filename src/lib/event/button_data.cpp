@@ -87,7 +87,6 @@ void PrepareJoysticks(VMState* state, events::EventLoopStart& start) {
   const bool headless = !start.windows || !start.windows->HasScreen();
   ButtonLibraryData& data = ButtonData(state);
   if (ports == 0 && !headless) return;  // the host's devices, on first use
-  data.scriptedJoysticks = true;
   data.joysticks = CreatePlatformJoysticks(ports);
   if (ports == 0) return;
   std::weak_ptr<Joysticks> joysticks = data.joysticks;

@@ -68,7 +68,6 @@ struct ButtonLibraryData : LibraryData {
   // Joysticks: made on first use (or when the event loop starts with scripted joysticks);
   // shared with the event loop's delivery of scripted joystick lines.
   std::shared_ptr<Joysticks> joysticks;
-  bool scriptedJoysticks = false;
 
   // Button lists outlive this record only as empty shells: they release their handlers
   // while it exists.

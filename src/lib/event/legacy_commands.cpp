@@ -33,21 +33,32 @@ int LabelJump(VMState* state, int target, int callPosition, int request) {
   return request;
 }
 
-int CmdCreateButton(VMState* state) {
+namespace {
+
+// CreateButton and ModifyButton: an id and a rectangle.
+int ButtonEntry(VMState* state,
+                void (events::LegacyEvents::*change)(int32_t, int32_t, int32_t, int32_t, int32_t)) {
   CheckArgCount(state, 5, 5);
   const int32_t id = CheckInteger(state, 1);
   const Rectangle r = ReadRectangle(state);
-  ButtonData(state).legacy.CreateButton(id, r.x1, r.y1, r.x2, r.y2);
+  (ButtonData(state).legacy.*change)(id, r.x1, r.y1, r.x2, r.y2);
   return 0;
 }
 
-int CmdModifyButton(VMState* state) {
-  CheckArgCount(state, 5, 5);
+// CreateKeyDown and ModifyKeyDown: an id and a key name.
+int KeyEntry(VMState* state, void (events::LegacyEvents::*change)(int32_t, uint32_t)) {
+  CheckArgCount(state, 2, 2);
   const int32_t id = CheckInteger(state, 1);
-  const Rectangle r = ReadRectangle(state);
-  ButtonData(state).legacy.ModifyButton(id, r.x1, r.y1, r.x2, r.y2);
+  uint32_t key = 0;
+  if (ErrorCode error = ReadKey(state, 2, &key)) return error;
+  (ButtonData(state).legacy.*change)(id, key);
   return 0;
 }
+
+}  // namespace
+
+int CmdCreateButton(VMState* state) { return ButtonEntry(state, &events::LegacyEvents::CreateButton); }
+int CmdModifyButton(VMState* state) { return ButtonEntry(state, &events::LegacyEvents::ModifyButton); }
 
 int CmdRemoveButton(VMState* state) {
   CheckArgCount(state, 1, 1);
@@ -55,23 +66,8 @@ int CmdRemoveButton(VMState* state) {
   return 0;
 }
 
-int CmdCreateKeyDown(VMState* state) {
-  CheckArgCount(state, 2, 2);
-  const int32_t id = CheckInteger(state, 1);
-  uint32_t key = 0;
-  if (ErrorCode error = ReadKey(state, 2, &key)) return error;
-  ButtonData(state).legacy.CreateKeyDown(id, key);
-  return 0;
-}
-
-int CmdModifyKeyDown(VMState* state) {
-  CheckArgCount(state, 2, 2);
-  const int32_t id = CheckInteger(state, 1);
-  uint32_t key = 0;
-  if (ErrorCode error = ReadKey(state, 2, &key)) return error;
-  ButtonData(state).legacy.ModifyKeyDown(id, key);
-  return 0;
-}
+int CmdCreateKeyDown(VMState* state) { return KeyEntry(state, &events::LegacyEvents::CreateKeyDown); }
+int CmdModifyKeyDown(VMState* state) { return KeyEntry(state, &events::LegacyEvents::ModifyKeyDown); }
 
 int CmdRemoveKeyDown(VMState* state) {
   CheckArgCount(state, 1, 2);

@@ -12,21 +12,12 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The real-input test of the event handlers finds windows and drives xdotool the same way.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "events"))
+from x11_events_check import window_id, xdotool  # noqa: E402
 TITLE = "tembrovia-buttons-x11"
 EXPECTED = ["OnMouseDown 1 140 70", "OnMouseUp 1 140 70", "waiting", "WaitLeftMouse ended"]
 IDLE_SECONDS = 3.0
-
-
-def window_id(title):
-    info = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True)
-    for line in info.stdout.splitlines():
-        if "Window id:" in line:
-            return int(line.split("Window id:")[1].split()[0], 16)
-    return None
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
 
 
 def lines(path):
