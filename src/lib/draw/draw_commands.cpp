@@ -318,6 +318,7 @@ int CmdCls(VMState* state) {
   const uint32_t color = OptColor(state, 1) & 0xFFFFFF;
   gfx::OutputDevice& device = out.display->output;
   if (device.kind == gfx::kOutputDisplay || device.kind == gfx::kOutputBgPic) {
+    if (LayersTakeDrawing(state)) return RemoveAllLayers(state);
     // The display shows its BGPic's picture again.
     if (!out.display->bgpic) return ERR_NONE;
     const gfx::Bitmap& pic = out.display->bgpic->Current();

@@ -72,6 +72,17 @@ ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color) {
   return AddLayer(state, ctx, std::move(layer), -1);
 }
 
+ErrorCode RemoveAllLayers(VMState* state) {
+  LayerContext ctx;
+  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
+  for (const auto& layer : ctx.stack->layers())
+    if (layer->asyncDraw) return ERR_REMADLAYER;
+  BeginBatch(state);
+  while (ctx.stack->Count() > 0) RemoveLayerAt(state, ctx, ctx.stack->Count(), false);
+  FlushBatch(state, ctx);
+  return ERR_NONE;
+}
+
 ErrorCode RenderShapeLayer(layers::Layer& layer) {
   auto* shape = dynamic_cast<ShapeContent*>(layer.content.get());
   if (!shape) return ERR_WRONGUSAGE;

@@ -35,6 +35,10 @@ ErrorCode AddShapeLayer(VMState* state, const gfx::draw::ShapeRequest& request,
 // A pixel of colour 0xTTRRGGBB at x, y becomes a #PLOT layer.
 ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color);
 
+// Cls while layers take drawing: every layer of the BGPic goes (ERR_REMADLAYER when one is
+// used by an asynchronous draw object).
+ErrorCode RemoveAllLayers(VMState* state);
+
 // Renders a shape layer's picture again from its parameters (the layer keeps its corner).
 ErrorCode RenderShapeLayer(layers::Layer& layer);
 
