@@ -230,6 +230,30 @@ TEST(RenderShape, BadSizesAndMissingTexture) {
   arc.startAngle = arc.endAngle = 30;
   EXPECT_EQ(RenderShape(arc, {}, out), ERR_NONE);
   EXPECT_FALSE(out.picture.pixels);
+  // Equal radii divide by nothing: a quarter pie of a circle.
+  arc.startAngle = 0;
+  arc.endAngle = 90;
+  arc.style.fillStyle = kFillColor;
+  ASSERT_EQ(RenderShape(arc, {}, out), ERR_NONE);
+  ASSERT_TRUE(out.picture.pixels);
+  EXPECT_TRUE(out.picture.mask->Get(7, 7));   // below right of the centre
+  EXPECT_FALSE(out.picture.mask->Get(3, 3));  // above left
+}
+
+TEST(RenderShape, TextureIsScaledByTheTransform) {
+  ShapeRequest r = Box(0, 0, 8, 2, 0);
+  r.style.fillStyle = kFillTexture;
+  r.transform.matrix = {2, 0, 0, 1};
+  std::unique_ptr<PixelBuffer> tile;
+  ASSERT_EQ(CreatePixelBuffer(2, 1, tile), ERR_NONE);
+  tile->At(0, 0) = 0x111111;
+  tile->At(1, 0) = 0x222222;
+  r.texture = tile.get();
+  RenderedShape out;
+  ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
+  ASSERT_EQ(out.picture.Width(), 15);  // the corners 0 and 7 scaled to 0 and 14
+  const uint32_t expected[] = {0x111111, 0x111111, 0x222222, 0x222222, 0x111111};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(out.picture.pixels->At(x, 0), expected[x]) << x;
 }
 
 TEST(RenderShape, GradientAndTextureFillTheBodyBox) {
