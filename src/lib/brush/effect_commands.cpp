@@ -62,6 +62,15 @@ int RadiusEffect(VMState* state, ErrorCode (*effect)(gfx::PixelBuffer&, double),
   return onCopy ? OnCopy(*brush, effect, radius) : effect(*brush->bitmap.pixels, radius);
 }
 
+// (id, threshold): a level 0..255 or a percentage of 255, clamped.
+int LevelEffect(VMState* state, void (*effect)(gfx::PixelBuffer&, int32_t)) {
+  CheckArgCount(state, 2, 2);
+  BrushObject* brush = nullptr;
+  if (ErrorCode e = FindEffectBrush(state, 1, &brush)) return e;
+  effect(*brush->bitmap.pixels, CheckLevel(state, 2));
+  return 0;
+}
+
 }  // namespace
 
 // BlurBrush(id[, radius = 0[, sigma = radius / 3]])
@@ -74,13 +83,7 @@ int CmdEdgeBrush(VMState* state) { return Filter(state, gfx::effects::FilterKind
 int CmdSharpenBrush(VMState* state) { return Filter(state, gfx::effects::FilterKind::kSharpen, 2); }
 
 // SolarizeBrush(id, threshold)
-int CmdSolarizeBrush(VMState* state) {
-  CheckArgCount(state, 2, 2);
-  BrushObject* brush = nullptr;
-  if (ErrorCode e = FindEffectBrush(state, 1, &brush)) return e;
-  gfx::effects::Solarize(*brush->bitmap.pixels, CheckLevel(state, 2));
-  return 0;
-}
+int CmdSolarizeBrush(VMState* state) { return LevelEffect(state, gfx::effects::Solarize); }
 
 // GammaBrush(id, red, green, blue)
 int CmdGammaBrush(VMState* state) {
@@ -119,13 +122,7 @@ int CmdModulateBrush(VMState* state) {
 }
 
 // SepiaToneBrush(id, threshold)
-int CmdSepiaToneBrush(VMState* state) {
-  CheckArgCount(state, 2, 2);
-  BrushObject* brush = nullptr;
-  if (ErrorCode e = FindEffectBrush(state, 1, &brush)) return e;
-  gfx::effects::Sepia(*brush->bitmap.pixels, CheckLevel(state, 2));
-  return 0;
-}
+int CmdSepiaToneBrush(VMState* state) { return LevelEffect(state, gfx::effects::Sepia); }
 
 // CharcoalBrush(id, radius)
 int CmdCharcoalBrush(VMState* state) { return RadiusEffect(state, gfx::effects::Charcoal, true); }

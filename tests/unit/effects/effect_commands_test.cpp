@@ -9,9 +9,8 @@
 
 #include "effects/picture.h"
 #include "lib/core/attribute_constants.h"
-#include "platform/headless/headless_window_system.h"
-#include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -20,11 +19,7 @@ constexpr int kBrush = 3;
 
 class EffectCommandsTest : public ::testing::Test {
  protected:
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows headless;  // before the fixture: displays open on it
   CommandFixture fx;
 
   void Ok(std::string_view command, std::vector<Arg> args) {
