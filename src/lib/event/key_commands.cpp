@@ -10,6 +10,18 @@
 
 namespace tembrovia {
 
+namespace {
+
+// The input state of the current display now (empty when it is not open): read straight
+// from the window side, so that a game polling IsKeyDown costs little.
+events::WindowInputState CurrentInput(VMState* state) {
+  const gfx::Display* display = CurrentDisplay(state);
+  if (!display || !display->IsOpen()) return {};
+  return Events(state).input().Snapshot(display->window);
+}
+
+}  // namespace
+
 ErrorCode QuitWait(VMState* state) {
   if (!GetStopFlag(state)) SetStopFlag(state);
   return ERR_USERABORT;
@@ -21,11 +33,7 @@ ErrorCode WaitForInput(VMState* state,
   for (;;) {
     SyncDisplays(state);
     if (ScriptShouldStop(state)) return QuitWait(state);
-    const gfx::Display* display = CurrentDisplay(state);
-    const events::WindowInputState input = display && display->IsOpen()
-                                               ? loop.input().Snapshot(display->window)
-                                               : events::WindowInputState{};
-    if (done(input)) return ERR_NONE;
+    if (done(CurrentInput(state))) return ERR_NONE;
     // Virtual time with nothing left to happen: nothing will ever end this wait.
     if (loop.idle()) return QuitWait(state);
     loop.Wait(events::kNeverUs);
@@ -33,14 +41,6 @@ ErrorCode WaitForInput(VMState* state,
 }
 
 namespace {
-
-// The input state of the current display now (empty when it is not open).
-events::WindowInputState CurrentInput(VMState* state) {
-  SyncDisplays(state);
-  const gfx::Display* display = CurrentDisplay(state);
-  if (!display || !display->IsOpen()) return {};
-  return Events(state).input().Snapshot(display->window);
-}
 
 // Waits for a mouse button (0 left, 1 right, 2 middle) to go down and up again, then drops
 // the queued input.
