@@ -15,6 +15,7 @@
 #include "lib/core/draw_tags.h"
 #include "lib/core/object_id.h"
 #include "lib/core/option_fields.h"
+#include "lib/graphics/graphics_data.h"
 #include "lib/layers/shape_layers.h"
 
 namespace tembrovia {
@@ -434,10 +435,18 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
   GetField(state, table, "clipregion");
   if (!IsNil(state, -1)) {
     const bool none = Type(state, -1) == TagNumber && ToNumber(state, -1) == -1;
+    const ObjectId id = none ? ObjectId{} : ReadObjectId(state, GetTop(state));
     Pop(state, 1);
-    if (!none) return ERR_WRONGUSAGE;  // clip regions on layers: see the closing note
-    layer.clipRegion = -1;
-    layer.clipMask.reset();
+    if (none) {
+      layer.clipRegion = -1;
+      layer.clipMask.reset();
+    } else {
+      ClipRegionObject* clip = nullptr;
+      if (ErrorCode e = GraphicsData(state).clipRegions.Find(id, Access::kRead, &clip)) return e;
+      layer.clipRegion = clip->number;
+      layer.clipRect = clip->region->rect;
+      layer.clipMask = clip->region->shape;
+    }
   } else {
     Pop(state, 1);
   }

@@ -158,5 +158,27 @@ TEST_F(LayerCommandsTest, ContentChangesAndShapeLayers) {
   EXPECT_EQ(Pixel(12, 3), 0x00FFFF);
 }
 
+TEST_F(LayerCommandsTest, ClipRegionsKeepLayersInside) {
+  Ok("CreateClipRegion", {1, 14, 0, 0, 2, 2});  // #BOX
+  Ok("DisplayBrush", {1, 0, 0});
+  EXPECT_EQ(Pixel(3, 3), 0xFF0000);
+  Ok("SetLayerStyle", {1, Arg::Table({{"clipregion", 1}})});
+  EXPECT_EQ(Pixel(1, 1), 0xFF0000);
+  EXPECT_EQ(Pixel(3, 3), 0);
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("clipregion")->number, 1);
+  // Collision sees only the part inside the region.
+  Ok("DisplayBrush", {2, 2, 2});
+  EXPECT_EQ(fx.Call("Collision", {22, 1, 2}).number(0), 0);
+  Ok("SetLayerStyle", {1, Arg::Table({{"clipregion", -1}})});
+  EXPECT_EQ(fx.Call("Collision", {22, 1, 2}).number(0), 1);
+  EXPECT_EQ(fx.Call("SetLayerStyle", {1, Arg::Table({{"clipregion", 7}})}).error, ERR_FINDCLIPREGION);
+  // A new layer takes over the active region.
+  Ok("SetClipRegion", {1});
+  Ok("DisplayBrush", {3, 0, 0});
+  Ok("SetClipRegion", {0});
+  EXPECT_EQ(Pixel(1, 1), 0x0000FF);
+  EXPECT_EQ(Pixel(2, 2), 0x00FF00);  // the blue layer stops at the region
+}
+
 }  // namespace
 }  // namespace tembrovia
