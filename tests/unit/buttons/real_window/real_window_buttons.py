@@ -91,8 +91,11 @@ def main():
         print("the real window gave %r, not %r" % (seen, EXPECTED), file=sys.stderr)
         return 1
     share = used / IDLE_SECONDS
+    # The whole player counts, its window thread's idle pumping too; a sanitizer build pays
+    # more for each wake-up and gets a looser bound (a spinning wait takes a whole core).
+    limit = float(os.environ.get("BUTTONS_CPU_LIMIT", "0.01"))
     print("WaitLeftMouse used %.2f %% of a core over %.0f s" % (share * 100, IDLE_SECONDS))
-    if share >= 0.01:
+    if share >= limit:
         print("WaitLeftMouse is not sleeping: %.2f %% of a core" % (share * 100), file=sys.stderr)
         return 1
     return 0
