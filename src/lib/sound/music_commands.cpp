@@ -103,9 +103,11 @@ ErrorCode Start(SoundData& sound, MusicObject& m, uint32_t times) {
     return ERR_NOCHANNEL;
   }
   if (m.custom) {
-    // Below a second queued, the waiting script wakes so that the dispatcher asks for more.
+    // A script that waits for nothing else wakes below half a second queued, so that the
+    // dispatcher asks for the rest of a second: a call every half second or so, not one per
+    // output buffer.
     Clock* clock = &PlatformClock();
-    m.custom->SetLowWater(uint64_t(m.custom->Rate()), [clock] { clock->Wake(); });
+    m.custom->SetLowWater(uint64_t(m.custom->Rate()) / 2, [clock] { clock->Wake(); });
   }
   m.channel = channel;
   m.generation = sound.output.Mixer().Generation(channel);

@@ -35,7 +35,8 @@ int64_t Milliseconds(uint64_t frames, int rate) { return rate > 0 ? int64_t(fram
 int64_t MusicPositionMs(SoundData& sound, MusicObject& m) {
   const uint64_t lap = m.stream ? m.stream->frames : 0;
   const int rate = m.source ? m.source->Rate() : m.stream ? m.stream->rate : m.custom->Rate();
-  if (sound.playing != &m || !m.source) return Milliseconds(m.stream ? m.stream->current : 0, rate);
+  // A custom stream has no decoder: its place is what it has played (0 again once stopped).
+  if (sound.playing != &m || !m.source) return Milliseconds(m.stream ? m.stream->current : m.custom->Position(), rate);
   uint64_t played = m.startFrame + (m.streaming ? m.streaming->Consumed() : m.source->Position());
   played -= std::min(played, sound.output.Mixer().Unheard(m.channel));
   return m.reported.Report(played, lap, rate);
