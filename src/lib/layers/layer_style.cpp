@@ -366,6 +366,11 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
       result.contentChanged = true;
     }
   }
+  if (auto* text = dynamic_cast<TextContent*>(layer.content.get())) {
+    bool changed = false;
+    if (ErrorCode e = ReadTextKeys(state, table, layer, *text, &changed)) return e;
+    result.contentChanged |= changed;
+  }
   bool transformChanged = false;
   if (ErrorCode e = ReadTransformKeys(state, table, layer, &transformChanged)) return e;
   if (result.contentChanged) layer.DropTransformed();
@@ -531,6 +536,9 @@ void PushLayerStyle(VMState* state, const LayerContext& ctx, int32_t position) {
   }
   if (const auto* shape = dynamic_cast<const ShapeContent*>(layer.content.get())) {
     WriteShapeKeys(state, *shape);
+  }
+  if (const auto* text = dynamic_cast<const TextContent*>(layer.content.get())) {
+    WriteTextKeys(state, *text);
   }
   SetNumber(state, "x", layer.x);
   SetNumber(state, "y", layer.y);

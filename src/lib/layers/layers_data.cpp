@@ -177,12 +177,13 @@ bool DrawIntoLayers(VMState* state, gfx::Display& display, const gfx::BlitSource
   return true;
 }
 
-ErrorCode MakeTextLayer(VMState* state, int32_t layerType, const text::TextRequest& /*request*/,
+ErrorCode MakeTextLayer(VMState* state, int32_t layerType, const text::TextRequest& request,
                         const gfx::Bitmap& picture, int32_t x, int32_t y, int tags) {
   LayerContext ctx;
   if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   auto layer = std::make_unique<Layer>();
   layer->type = layerType;
+  layer->content = std::make_unique<TextContent>(request);
   if (ErrorCode e = gfx::CopyBitmap(picture, layer->contentImage)) return e;
   layer->width = picture.Width();
   layer->height = picture.Height();

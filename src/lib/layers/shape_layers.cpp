@@ -6,6 +6,8 @@
 #include "lib/core/option_fields.h"
 #include "lib/display/display_data.h"
 #include "lib/layers/layers_data.h"
+#include "lib/text/text_output.h"
+#include "text/text_object.h"
 
 namespace tembrovia {
 namespace {
@@ -208,6 +210,41 @@ ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* 
   }
   *changed = any;
   return ERR_NONE;
+}
+
+ErrorCode ReadTextKeys(VMState* state, int table, layers::Layer& layer, TextContent& content,
+                       bool* changed) {
+  *changed = false;
+  for (const char* key : {"text", "align", "wordwrap", "encoding", "color"}) {
+    GetField(state, table, key);
+    *changed |= !IsNil(state, -1);
+    Pop(state, 1);
+  }
+  if (!*changed) return ERR_NONE;
+  text::TextRequest request = content.request;
+  OptFieldString(state, table, "text", &request.text);
+  if (ErrorCode e = ReadTextOptions(state, table, false, request)) return e;
+  request.haveWordWrapTable = false;
+  request.haveTabTable = false;
+  text::TextPicture picture;
+  if (ErrorCode e = text::RenderTextObject(request, ScriptConstants(state), 1, 1, 0, false, picture))
+    return e;
+  if (!picture.picture.pixels) return ERR_WRONGUSAGE;
+  content.request = std::move(request);
+  layer.width = picture.picture.Width();
+  layer.height = picture.picture.Height();
+  layer.contentImage = std::move(picture.picture);
+  layer.DropTransformed();
+  return ERR_NONE;
+}
+
+void WriteTextKeys(VMState* state, const TextContent& content) {
+  PushStringView(state, content.request.text);
+  SetField(state, -2, "text");
+  SetNumber(state, "align", content.request.align);
+  SetNumber(state, "wordwrap", content.request.wordWrap);
+  SetNumber(state, "encoding", content.request.encoding);
+  SetNumber(state, "color", content.request.style.run.color);
 }
 
 void WriteShapeKeys(VMState* state, const ShapeContent& content) {

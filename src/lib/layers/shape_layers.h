@@ -7,6 +7,7 @@
 
 #include "common/error_codes.h"
 #include "gfx/draw/render_shape.h"
+#include "text/text_layout.h"
 #include "layers/layer.h"
 #include "vm/api.h"
 
@@ -22,6 +23,23 @@ class ShapeContent : public layers::LayerContent {
   bool BorderHidesBody(uint32_t borderColor) const override;
   gfx::draw::ShapeRequest request;
 };
+
+// The request a text layer (#PRINT, #TEXTOUT, #TEXTOBJECT) was rendered from, rendered
+// again when its text or options change.
+class TextContent : public layers::LayerContent {
+ public:
+  explicit TextContent(text::TextRequest request) : request(std::move(request)) {}
+  std::unique_ptr<layers::LayerContent> Clone() const override {
+    return std::make_unique<TextContent>(request);
+  }
+  text::TextRequest request;
+};
+
+// Reads "text", "align", "wordwrap", "encoding" and "color" into a text layer and renders
+// it again when any was given (*changed).
+ErrorCode ReadTextKeys(VMState* state, int table, layers::Layer& layer, TextContent& content,
+                       bool* changed);
+void WriteTextKeys(VMState* state, const TextContent& content);
 
 // Whether the current output takes drawing as layers (layers on, output the display or the
 // BGPic selected for layer work).

@@ -158,6 +158,25 @@ TEST_F(LayerCommandsTest, ContentChangesAndShapeLayers) {
   EXPECT_EQ(Pixel(12, 3), 0x00FFFF);
 }
 
+TEST_F(LayerCommandsTest, TextLayersRenderAgainWithNewText) {
+  Ok("TextOut", {0, 0, "Hi"});
+  const CallResult before = fx.Call("GetLayerStyle", {1});
+  ASSERT_TRUE(before.ok());
+  EXPECT_EQ(before.value(0).Field("type")->number, 9);  // #TEXTOUT
+  EXPECT_EQ(before.value(0).Field("text")->text, "Hi");
+  Ok("SetLayerStyle", {1, Arg::Table({{"text", "Hello"}, {"color", 0xFF0000}})});
+  const CallResult after = fx.Call("GetLayerStyle", {1});
+  EXPECT_EQ(after.value(0).Field("text")->text, "Hello");
+  EXPECT_GT(after.value(0).Field("width")->number, before.value(0).Field("width")->number);
+  bool red = false;
+  for (int x = 0; x < 40 && !red; ++x)
+    for (int y = 0; y < 8 && !red; ++y) red = Pixel(x, y) == 0xFF0000;
+  EXPECT_TRUE(red);
+  Ok("SetLayerStyle", {1, after.value(0)});  // its own table changes nothing
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("width")->number,
+            after.value(0).Field("width")->number);
+}
+
 TEST_F(LayerCommandsTest, ClipRegionsKeepLayersInside) {
   Ok("CreateClipRegion", {1, 14, 0, 0, 2, 2});  // #BOX
   Ok("DisplayBrush", {1, 0, 0});
