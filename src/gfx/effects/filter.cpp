@@ -1,6 +1,7 @@
 #include "gfx/effects/filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -77,15 +78,24 @@ void PaddedRow(const uint8_t* src, int32_t w, int32_t pad, double* out) {
 // element, as the definition has it. The sums of a block of 16 outputs stay in registers while
 // every tap is added (one broadcast kernel value per tap and block), so each element costs one
 // load, one multiply and one add per tap; a wider version runs where the processor has AVX2
-// (separate multiply and add, no fused contraction: the same results).
+// (separate multiply and add, no fused contraction: the same results). The common blur widths
+// (3 to 21 taps) run with the kernel in a fixed-size array; wider and square kernels as given.
 using Vec4 = double __attribute__((vector_size(32)));
 // Four doubles read from any address.
 using Vec4Unaligned = double __attribute__((vector_size(32), aligned(8), may_alias));
 
-__attribute__((target_clones("avx2", "default"))) void DotRows(const double* k, int32_t taps,
-                                                               const double* const* in, int32_t w,
-                                                               uint8_t* out) {
+template <int32_t kTaps>  // 0: as many as `taps` says
+[[gnu::always_inline]] inline void DotRowsBody(const double* kernel, int32_t taps,
+                                               const double* const* in, int32_t w, uint8_t* out) {
   constexpr int32_t kBlock = 16;
+  // A kernel of a width known here lives in a fixed array the loops unroll over.
+  std::array<double, kTaps ? kTaps : 1> fixed{};
+  const double* k = kernel;
+  if constexpr (kTaps != 0) {
+    taps = kTaps;
+    std::copy_n(kernel, kTaps, fixed.begin());
+    k = fixed.data();
+  }
   int32_t x = 0;
   for (; x + kBlock <= w; x += kBlock) {
     Vec4 a0{}, a1{}, a2{}, a3{};
@@ -108,6 +118,24 @@ __attribute__((target_clones("avx2", "default"))) void DotRows(const double* k, 
     double acc = 0;
     for (int32_t t = 0; t < taps; ++t) acc += k[t] * in[t][x];
     out[x] = ToByte(acc);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void DotRows(const double* k, int32_t taps,
+                                                               const double* const* in, int32_t w,
+                                                               uint8_t* out) {
+  switch (taps) {
+    case 3: return DotRowsBody<3>(k, taps, in, w, out);
+    case 5: return DotRowsBody<5>(k, taps, in, w, out);
+    case 7: return DotRowsBody<7>(k, taps, in, w, out);
+    case 9: return DotRowsBody<9>(k, taps, in, w, out);
+    case 11: return DotRowsBody<11>(k, taps, in, w, out);
+    case 13: return DotRowsBody<13>(k, taps, in, w, out);
+    case 15: return DotRowsBody<15>(k, taps, in, w, out);
+    case 17: return DotRowsBody<17>(k, taps, in, w, out);
+    case 19: return DotRowsBody<19>(k, taps, in, w, out);
+    case 21: return DotRowsBody<21>(k, taps, in, w, out);
+    default: return DotRowsBody<0>(k, taps, in, w, out);
   }
 }
 
