@@ -174,6 +174,26 @@ TEST(ChannelMixerTest, StreamsArePulledAcrossBlocks) {
   for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], int16_t(lrint(double(i + 1) + half[i]))) << i;
 }
 
+// A music channel's frames still in the output's buffer, at the channel's own rate: what its
+// play position must not count yet; no more than it has mixed, nothing for a sample channel.
+TEST(ChannelMixerTest, StreamFramesTheOutputStillHolds) {
+  ChannelMixer mixer;
+  mixer.SetOutputLatency(256);
+  ASSERT_EQ(mixer.StartStream(std::make_shared<Counter>(), 48000, 2, 64), 0);
+  ASSERT_EQ(mixer.StartStream(std::make_shared<Counter>(), 24000, 2, 64), 1);
+  Mix(mixer, 100);
+  EXPECT_EQ(mixer.Unheard(0), 100u);
+  EXPECT_EQ(mixer.Unheard(1), 50u);
+  Mix(mixer, 1000);
+  EXPECT_EQ(mixer.Unheard(0), 256u);
+  EXPECT_EQ(mixer.Unheard(1), 128u);
+  ASSERT_EQ(mixer.Prepare({.sampleId = 1, .sample = Mono16(Ramp(480, 0)), .rate = 48000}), 2);
+  mixer.StartPrepared();
+  Mix(mixer, 100);
+  EXPECT_EQ(mixer.Unheard(2), 0u);
+  EXPECT_EQ(mixer.Unheard(9), 0u);
+}
+
 class Finite final : public PcmSource {
  public:
   size_t Pull(int16_t* out, size_t frames) override {
