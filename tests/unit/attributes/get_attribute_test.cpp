@@ -31,7 +31,7 @@ class GetAttributeTest : public ::testing::Test {
   CallResult Get(std::vector<Arg> args) { return fx.Call("GetAttribute", std::move(args)); }
 
   // One object of every kind that a library of the player makes, each with the id 1 (event
-  // handlers: the name "onkeydown").
+  // handlers: the name "onkeydown"; layer 1 of the display's BGPic).
   void MakeOneOfEach() {
     Ok("CreateDisplay", {1, Arg::Table({{"width", 64}, {"height", 48}})});
     Ok("OpenDisplay", {1});
@@ -49,6 +49,10 @@ class GetAttributeTest : public ::testing::Test {
     Ok("SetInterval", {1, Arg::Global("getattribute"), 100});
     Ok("SetTimeout", {1, Arg::Global("getattribute"), 100});
     Ok("InstallEventHandler", {Arg::Table({{"onkeydown", Arg::Global("getattribute")}})});
+    Ok("CreateClipRegion", {1, 14, 0, 0, 2, 2});
+    Ok("CreatePointer", {1, kBrush, 1});
+    Ok("EnableLayers", {});
+    Ok("DisplayBrush", {1, 0, 0});  // layer 1
   }
 };
 
@@ -67,7 +71,8 @@ TEST_F(GetAttributeTest, EveryAttributeOfTheTableIsAnsweredForEveryKind) {
         EXPECT_EQ(r.count(), expected) << "type " << kind.type << " attribute " << attribute;
       } else if (kind.type != kLayer) {
         // Only kinds that nothing makes yet, and a sample's position while the output is
-        // closed, miss the object.
+        // closed, miss the object. (Layers refuse the font attributes: their text layers
+        // keep no font.)
         EXPECT_EQ(r.error, kind.notFound) << "type " << kind.type << " attribute " << attribute;
       }
     }
@@ -140,6 +145,10 @@ TEST_F(GetAttributeTest, MissingObjectsGiveTheFindErrorOfTheirKind) {
   }
   // The frame argument of an anim's frame delay does not matter while the anim is missing.
   EXPECT_EQ(Get({kAnim, 1, kAttrFrameDelay, 3}).error, ERR_FINDANIM);
+  // Layers: a position past the stack, a name no layer has, and no layers at all.
+  EXPECT_EQ(Get({kLayer, 77, kAttrWidth}).error, ERR_LAYERRANGE);
+  EXPECT_EQ(Get({kLayer, "nameless", kAttrWidth}).error, ERR_FINDLAYER);
+  Ok("DisableLayers", {});
   EXPECT_EQ(Get({kLayer, 1, kAttrWidth}).error, ERR_NOLAYERS);
   EXPECT_EQ(Get({kEventHandler, "OnNothing", kAttrFunction}).error, ERR_UNKNOWNTAG);
 }
