@@ -23,7 +23,10 @@ std::optional<gfx::OutputDevice> Finish(VMState* state, OutputSelection& s) {
     }
     display.dirty->Clear();
   }
+  ObjectRecord* drawnInto = s.layerWork ? nullptr : s.record;
   BrushData(state).selection.reset();
+  // A layer showing what was drawn into shows it now.
+  if (auto ended = Runtime(state).layer_hooks().drawing_ended; ended && drawnInto) ended(state, drawnInto);
   return restore;
 }
 

@@ -45,6 +45,8 @@ struct LayerHooks {
                      int tags) = nullptr;
   // The current display has just shown a BGPic anew: its layers are drawn over it.
   void (*bgpic_shown)(VMState* state) = nullptr;
+  // Drawing into a selected object (a brush, perhaps a layer's own) has ended.
+  void (*drawing_ended)(VMState* state, ObjectRecord* object) = nullptr;
 };
 
 class LibraryRuntime : public VMHost {

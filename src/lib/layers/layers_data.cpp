@@ -149,6 +149,27 @@ void BgPicShown(VMState* state) {
   if (stack->Count() > 0) RefreshAllLayers(state, ctx);
 }
 
+// The end of drawing into an object: layers of the displayed BGPic that show it are composed
+// again (their pictures made from the object are stale).
+void DrawingEnded(VMState* state, ObjectRecord* object) {
+  gfx::Display* display = CurrentDisplay(state);
+  if (!display || !display->layersEnabled || !display->bgpic) return;
+  LayerStack* stack = LayerStack::Of(*display->bgpic, false);
+  if (!stack) return;
+  LayerContext ctx{display, display->bgpic, stack, false, true};
+  BeginBatch(state);
+  for (const auto& layer : stack->layers()) {
+    if (!layer->source || layer->source->handle != object->handle ||
+        layer->source->number != object->number)
+      continue;
+    const Rect before = layer->Region();
+    layer->DropTransformed();
+    layers::UpdateGeometry(*layer);
+    QueueRect(state, layers::UnionRect(before, layer->Region()));
+  }
+  FlushBatch(state, ctx);
+}
+
 // SafeBlt into a display with layers on: pictures that reach it without a layer kind of
 // their own become a layer holding a copy of what was drawn.
 bool DrawIntoLayers(VMState* state, gfx::Display& display, const gfx::BlitSource& src,
@@ -369,6 +390,7 @@ void InstallLayerHooks(VMState* state) {
   hooks.find_layer_by_name = FindLayerByName;
   hooks.show_object = ShowObject;
   hooks.bgpic_shown = BgPicShown;
+  hooks.drawing_ended = DrawingEnded;
   gfx::DisplayHooks& display = Displays(state).hooks();
   display.drawIntoLayers = [state](gfx::Display& d, const gfx::BlitSource& src, int32_t sx,
                                    int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h) {

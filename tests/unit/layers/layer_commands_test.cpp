@@ -177,6 +177,25 @@ TEST_F(LayerCommandsTest, TextLayersRenderAgainWithNewText) {
             after.value(0).Field("width")->number);
 }
 
+TEST_F(LayerCommandsTest, DrawingIntoAShownBrushOrALayerShowsAtTheEnd) {
+  Ok("DisplayBrush", {1, 0, 0});
+  Ok("DisplayBrush", {1, 8, 0});
+  Ok("SetFillStyle", {1});
+  Ok("SelectBrush", {1});
+  Ok("Box", {0, 0, 2, 2, 0xFFFF00});
+  Ok("EndSelect", {});
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF00);  // both layers show the changed brush
+  EXPECT_EQ(Pixel(9, 1), 0xFFFF00);
+  EXPECT_EQ(Pixel(3, 3), 0xFF0000);
+  // SelectLayer draws into a picture of the layer's own: the other layer keeps the brush.
+  Ok("SelectLayer", {2});
+  Ok("Box", {2, 2, 2, 2, 0x00FFFF});
+  Ok("EndSelect", {});
+  EXPECT_EQ(Pixel(11, 3), 0x00FFFF);
+  EXPECT_EQ(Pixel(3, 3), 0xFF0000);
+  EXPECT_EQ(fx.Call("SelectLayer", {1, 0, 1}).error, ERR_NOANMLAYER);
+}
+
 TEST_F(LayerCommandsTest, ClipRegionsKeepLayersInside) {
   Ok("CreateClipRegion", {1, 14, 0, 0, 2, 2});  // #BOX
   Ok("DisplayBrush", {1, 0, 0});
