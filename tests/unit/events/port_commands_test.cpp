@@ -6,19 +6,14 @@
 
 #include <unistd.h>
 
-#include "platform/headless/headless_window_system.h"
-#include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
 
 TEST(CreatePort, NeedsAnOpenDisplayAndAShortName) {
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows windows;
   CommandFixture fx;
   const std::string name = "tembrovia-port-test-" + std::to_string(::getpid());
   EXPECT_EQ(fx.Call("CreatePort", {name}).error, ERR_WRONGUSAGE);

@@ -7,9 +7,8 @@
 #include "app/run/quit_request.h"
 #include "gfx/display/display_system.h"
 #include "lib/display/display_data.h"
-#include "platform/headless/headless_window_system.h"
-#include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -18,12 +17,7 @@ constexpr int kMilliseconds = 1;
 
 class WaitDisplaySyncTest : public ::testing::Test {
  protected:
-  // The window system must outlive the fixture, whose displays close their windows.
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows windows;
   CommandFixture fx;
 
   gfx::Display* OpenDisplayOne() {
