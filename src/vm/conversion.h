@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/number_format.h"  // numbers as text, as "%.14g"
 #include "vm/state.h"
 
 namespace tembrovia {
@@ -28,10 +29,6 @@ inline bool ValueToNumber(const Value& v, double* result) {
   return v.tag == TagString && StringValueToNumber(v, result);
 }
 
-// A number as text, byte for byte what snprintf's "%.14g" gives.
-constexpr size_t kNumberTextSize = 32;
-size_t FormatNumberTo(char* buffer, double n);  // buffer of kNumberTextSize; returns the length
-std::string FormatNumber(double n);
 
 // Replaces a number or nil by its string; false for any other type.
 bool ToStringInPlace(VMState* L, Value* v);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/number_format.h"
 #include "common/number_literal.h"
 #include "common/numeric_conversion.h"
 #include "common/data_width.h"
@@ -10,11 +11,7 @@
 
 namespace tembrovia {
 
-std::string NumberText(double value) {
-  char text[32];
-  int length = std::snprintf(text, sizeof text, "%.14g", value);
-  return std::string(text, static_cast<size_t>(length));
-}
+std::string NumberText(double value) { return FormatNumber(value); }
 
 std::string CutDecimals(std::string_view text, int64_t decimals) {
   size_t point = text.find('.');
