@@ -92,10 +92,31 @@ ErrorCode CallErrorHandler(VMState* L, ErrorCode code) {
   return status;
 }
 
-// Runs the native function of the running frame. A command that runs out of memory in its
-// own containers (std::bad_alloc, or a length beyond what a container can hold) fails with
-// ERR_MEM like any command error, reported at the calling script line; whatever it had
-// started below is unwound to its frame.
+int CallNative(VMState* L, Value* func, Closure* cl, int nresults) {
+  GlobalState* g = G(L);
+  ptrdiff_t funcOffset = func - L->stack;
+  CheckStackRoom(L, kNativeMinStack);
+  func = L->stack + funcOffset;
+  CallFrame* ci = NextFrame(L);
+  ci->base = func + 1;
+  L->base = ci->base;
+  ci->top = L->top + kNativeMinStack;
+  ci->kind = kFrameNative;
+  ci->tailcalls = 0;
+  ci->savedpc = nullptr;
+  ci->lastTraced = -1;
+  ci->nresults = nresults;
+  if (L->hookMask & HookMaskCall) CallHook(L, HookCall, -1);
+  if (g->callTrace && !g->stopFlag) PrintCallTrace(L, cl);
+  if (cl->native.f != g->lastErrorReader) g->lastError = ERR_NONE;
+  return FinishNativeCall(L, RunNative(L, cl->native.f));
+}
+
+}  // namespace
+
+// A command that runs out of memory in its own containers (std::bad_alloc, or a length
+// beyond what a container can hold) fails with ERR_MEM like any command error, reported at
+// the calling script line; whatever it had started below is unwound to its frame.
 int RunNative(VMState* L, NativeFunction f) {
   ptrdiff_t frame = L->ci - L->baseCi;
   uint16_t nativeDepth = L->nativeDepth;
@@ -118,24 +139,8 @@ int RunNative(VMState* L, NativeFunction f) {
   return ERR_MEM;
 }
 
-int CallNative(VMState* L, Value* func, Closure* cl, int nresults) {
+int FinishNativeCall(VMState* L, int r) {
   GlobalState* g = G(L);
-  ptrdiff_t funcOffset = func - L->stack;
-  CheckStackRoom(L, kNativeMinStack);
-  func = L->stack + funcOffset;
-  CallFrame* ci = NextFrame(L);
-  ci->base = func + 1;
-  L->base = ci->base;
-  ci->top = L->top + kNativeMinStack;
-  ci->kind = kFrameNative;
-  ci->tailcalls = 0;
-  ci->savedpc = nullptr;
-  ci->lastTraced = -1;
-  ci->nresults = nresults;
-  if (L->hookMask & HookMaskCall) CallHook(L, HookCall, -1);
-  if (g->callTrace && !g->stopFlag) PrintCallTrace(L, cl);
-  if (cl->native.f != g->lastErrorReader) g->lastError = ERR_NONE;
-  int r = RunNative(L, cl->native.f);
   Value* first;
   if (r >= 0 && r <= kMaxNativeResults) {
     int available = static_cast<int>(L->top - L->ci->base);
@@ -156,8 +161,6 @@ int CallNative(VMState* L, Value* func, Closure* cl, int nresults) {
   FinishCall(L, first);
   return r;
 }
-
-}  // namespace
 
 void ReallocStack(VMState* L, int newSize) {
   Value* oldStack = L->stack;
@@ -251,7 +254,7 @@ void FinishCall(VMState* L, Value* firstResult) {
   L->ci = ci - 1;
   L->base = L->ci->base;
   while (wanted != 0 && firstResult < L->top) {
-    *result++ = *firstResult++;
+    CopyValue(result++, *firstResult++);
     wanted--;
   }
   while (wanted-- > 0) SetNil(result++);

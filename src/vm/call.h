@@ -32,6 +32,28 @@ int PrepareCall(VMState* L, Value* func, int nresults);
 // Moves the results firstResult..top-1 of the frame ending now down to its function slot,
 // padded or cut to the wanted count, and pops the frame.
 void FinishCall(VMState* L, Value* firstResult);
+// The same when no return hook is set (the loop's common case), inline.
+inline void FinishCallWithoutHook(VMState* L, Value* firstResult) {
+  CallFrame* ci = L->ci;
+  int wanted = ci->nresults;
+  Value* result = ci->base - 1;
+  if (wanted > 0 && result + wanted > L->stackLast) {
+    FinishCall(L, firstResult);  // grows the stack first
+    return;
+  }
+  L->ci = ci - 1;
+  L->base = L->ci->base;
+  Value* top = L->top;
+  for (; wanted != 0 && firstResult < top; --wanted) CopyValue(result++, *firstResult++);
+  for (; wanted > 0; --wanted) SetNil(result++);
+  L->top = result;
+}
+
+// The native function of the running native frame, called; its return value.
+int RunNative(VMState* L, NativeFunction f);
+// The rest of a native call after RunNative returned r: the error path for an error code,
+// the results moved into place (FinishCall); returns r as PrepareCall does.
+int FinishNativeCall(VMState* L, int r);
 
 // A full call of func (script or native) from native code: counts the native depth.
 // Returns 0 or the error code a native function returned.

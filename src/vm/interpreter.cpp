@@ -84,6 +84,13 @@ __attribute__((always_inline)) inline void FireLineHook(VMState* L, int line) {
   if (r != ERR_NONE) RaiseError(L, r);
 }
 
+// An RK operand: a register below kRkConstantBase, else a constant. (A branch: each handler
+// has its own copy, which predicts well; a conditional move measured slower.)
+__attribute__((always_inline)) inline const Value* RegisterOrConstant(const Value* base,
+                                                                      const Value* k, int x) {
+  return x < kRkConstantBase ? base + x : k + (x - kRkConstantBase);
+}
+
 void PushSubroutineReturn(VMState* L, int64_t position) {
   std::vector<uint32_t>& stack = G(L)->subroutineStack;
   if (stack.size() >= kSubroutineStackSize) RaiseError(L, ERR_INTERNAL);
@@ -118,7 +125,6 @@ Value* Execute(VMState* L) {
   Closure* cl;
   const Proto* p;
   const Value* k;
-  const int32_t* lineinfo;
   Value* base;
   const Instruction* pc;
   Instruction i;
@@ -131,8 +137,8 @@ Value* Execute(VMState* L) {
 #define PROTECT(x) do { ci->savedpc = pc; x; RELOAD_BASE(); } while (0)
 #define RA() (base + GetA(i))
 #define RB() (base + GetB(i))
-#define RKB() (GetB(i) < kRkConstantBase ? base + GetB(i) : k + (GetB(i) - kRkConstantBase))
-#define RKC() (GetC(i) < kRkConstantBase ? base + GetC(i) : k + (GetC(i) - kRkConstantBase))
+#define RKB() RegisterOrConstant(base, k, GetB(i))
+#define RKC() RegisterOrConstant(base, k, GetC(i))
 #define DISPATCH()                                 \
   do {                                             \
     if (UNLIKELY(L->trap.load(std::memory_order_relaxed))) goto trap; \
@@ -147,12 +153,13 @@ enter_frame:
   cl = FrameClosure(ci);
   p = cl->script.proto;
   k = p->k;
-  lineinfo = p->sizelineinfo != 0 ? p->lineinfo : nullptr;
   base = ci->base;
   pc = ci->savedpc;
   DISPATCH();
 
 trap: {
+  // Line information is looked up here only: the untrapped loop never needs it.
+  const int32_t* lineinfo = p->sizelineinfo != 0 ? p->lineinfo : nullptr;
   uint8_t trapped = L->trap.load(std::memory_order_relaxed);
   if (UNLIKELY(trapped & kTrapStop)) {
     ci->savedpc = pc;
@@ -189,7 +196,7 @@ trap: {
 }
 
 op_MOVE:
-  *ra = base[GetB(i)];
+  CopyValue(ra, base[GetB(i)]);
   DISPATCH();
 op_LOADCONST:
   *ra = k[GetBx(i)];
@@ -339,8 +346,29 @@ op_DIV: {
   }
   ARITH_CALL(EventDiv)
 }
-op_INTDIV: ARITH_CALL(EventDivInt)
-op_MOD: ARITH_CALL(EventMod)
+// Integer division and remainder inline when both operands are numbers inside the 32-bit
+// range (where truncation needs no saturation) and the divisor is not 0; computed in 64 bits
+// as ArithmeticOnNumbers does.
+#define INT_DIVISION(event, op)                                                        \
+  {                                                                                    \
+    const Value* rb = RKB();                                                           \
+    const Value* rc = RKC();                                                           \
+    if (LIKELY(rb->tag == TagNumber && rc->tag == TagNumber)) {                        \
+      double nb = rb->n, nc = rc->n;                                                   \
+      if (LIKELY(nb > -2147483648.0 && nb < 2147483647.0 && nc > -2147483648.0 &&      \
+                 nc < 2147483647.0)) {                                                 \
+        int64_t x = static_cast<int32_t>(nb);                                          \
+        int64_t y = static_cast<int32_t>(nc);                                          \
+        if (LIKELY(y != 0)) {                                                          \
+          SetNumber(ra, static_cast<double>(x op y));                                  \
+          DISPATCH();                                                                  \
+        }                                                                              \
+      }                                                                                \
+    }                                                                                  \
+    ARITH_CALL(event)                                                                  \
+  }
+op_INTDIV: INT_DIVISION(EventDivInt, /)
+op_MOD: INT_DIVISION(EventMod, %)
 op_SHL: ARITH_CALL(EventLsh)
 op_SHR: ARITH_CALL(EventRsh)
 op_BITOR: ARITH_CALL(EventOr)
@@ -420,7 +448,7 @@ op_TESTCOPY: {
   if (isFalse == (GetC(i) != 0)) {
     pc++;
   } else {
-    *ra = *rb;
+    CopyValue(ra, *rb);
     DO_JUMP(GetSJ(*pc) + 1);
   }
   DISPATCH();
@@ -438,7 +466,67 @@ op_CALLRETURN: {
   }
   g->callPosition = static_cast<int32_t>(pc - p->code);
   ci->savedpc = pc;
-  int r = PrepareCall(L, ra, tail ? kMultipleResults : nresults);
+  int r;
+  if (LIKELY(ra->tag == TagFunction) && !tail) {
+    // A script function with fixed parameters, when the stack and the frame array have
+    // room: the frame is entered here, as PrepareCall would, and the loop goes on in it
+    // with the closure, prototype and constants it already has at hand.
+    Closure* ncl = AsClosure(*ra);
+    if (!ncl->isNative) {
+      const Proto* np = ncl->script.proto;
+      if (LIKELY(!np->is_vararg && L->stackLast - L->top > np->maxstacksize + 1 &&
+                 L->ci + 1 != L->endCi)) {
+        Value* nbase = ra + 1;
+        Value* top = L->top;
+        if (top > nbase + np->numparams) top = nbase + np->numparams;
+        CallFrame* nci = ++L->ci;
+        nci->base = nbase;
+        L->base = nbase;
+        nci->top = nbase + np->maxstacksize;
+        nci->kind = kFrameScript | kFrameSavedPc | kFrameReentry;
+        nci->tailcalls = 0;
+        nci->savedpc = np->code;
+        nci->lastTraced = -1;
+        nci->nresults = nresults;
+        // Every register above the arguments starts as nil: the script may read one before
+        // writing it, and the collector marks the whole frame (up to top), which may hold
+        // what an earlier call left there.
+        for (; top < nci->top; ++top) SetNil(top);
+        L->top = top;
+        ci = nci;
+        cl = ncl;
+        p = np;
+        k = np->k;
+        base = nbase;
+        pc = np->code;
+        DISPATCH();
+      }
+    } else if (LIKELY(L->stackLast - L->top > kNativeMinStack && L->ci + 1 != L->endCi &&
+                      !(L->hookMask & (HookMaskCall | HookMaskReturn)) && !g->callTrace)) {
+      // A native function without hooks or call trace: its frame, call and return as
+      // PrepareCall makes them, without the calls around it.
+      CallFrame* nci = ++L->ci;
+      nci->base = ra + 1;
+      L->base = ra + 1;
+      nci->top = L->top + kNativeMinStack;
+      nci->kind = kFrameNative;
+      nci->tailcalls = 0;
+      nci->savedpc = nullptr;
+      nci->lastTraced = -1;
+      nci->nresults = nresults;
+      NativeFunction f = ncl->native.f;
+      if (f != g->lastErrorReader) g->lastError = ERR_NONE;
+      r = RunNative(L, f);
+      if (LIKELY(r >= 0 && r <= kMaxNativeResults && !(L->hookMask & HookMaskReturn))) {
+        int available = static_cast<int>(L->top - L->ci->base);
+        FinishCallWithoutHook(L, L->top - (r < available ? r : available));
+      } else {
+        r = FinishNativeCall(L, r);
+      }
+      goto call_returned;
+    }
+  }
+  r = PrepareCall(L, ra, tail ? kMultipleResults : nresults);
   if (r == kScriptFrameReady) {
     if (tail) {
       // The callee's frame replaces the caller's.
@@ -463,6 +551,7 @@ op_CALLRETURN: {
     }
     goto enter_frame;
   }
+call_returned:
   RELOAD_BASE();
   ra = RA();
   if (UNLIKELY(r < 0 || r > kMaxNativeResults)) {
@@ -508,16 +597,29 @@ do_return:
     L->top = ra;
   }
   if (ci->kind & kFrameReentry) {
+    // The loop goes on in the caller, a script frame of this loop, without going through
+    // enter_frame for what the caller's frame record already holds.
     int wanted = ci->nresults;
-    PROTECT(FinishCall(L, ra));
-    if (wanted >= 0) L->top = L->ci->top;
-    goto enter_frame;
+    if (UNLIKELY(L->hookMask & HookMaskReturn)) {
+      PROTECT(FinishCall(L, ra));
+    } else {
+      ci->savedpc = pc;  // (the results may need a larger stack, which can fail)
+      FinishCallWithoutHook(L, ra);
+      RELOAD_BASE();
+    }
+    if (wanted >= 0) L->top = ci->top;
+    cl = FrameClosure(ci);
+    p = cl->script.proto;
+    k = p->k;
+    pc = ci->savedpc;
+    DISPATCH();
   }
   return ra;
 }
 
 op_NUMLOOP: {
-  if (LIKELY(ra[0].tag == TagNumber && ra[1].tag == TagNumber && ra[2].tag == TagNumber)) {
+  // One test for the three tags (TagNumber in all of them).
+  if (LIKELY(((ra[0].tag ^ TagNumber) | (ra[1].tag ^ TagNumber) | (ra[2].tag ^ TagNumber)) == 0)) {
     double step = ra[2].n;
     double index = ra[0].n + step;
     if (step > 0 ? index <= ra[1].n : index >= ra[1].n) {
@@ -664,6 +766,7 @@ abandon: {
 #undef DO_JUMP
 #undef ARITH_INLINE
 #undef ARITH_CALL
+#undef INT_DIVISION
 #undef COMPARE
 }
 

@@ -39,6 +39,16 @@ struct Value {
 inline Value NilValue() { Value v; v.tag = TagNil; v.n = 0; return v; }
 inline Value NumberValue(double d) { Value v; v.tag = TagNumber; v.n = d; return v; }
 
+// Copies a value field by field. A value written a moment ago by two stores (SetNumber: the
+// tag, then the payload) reads back through store forwarding this way; one 16-byte load
+// spanning both stores, as a plain struct copy may compile to, would wait for them instead.
+inline void CopyValue(Value* to, const Value& from) {
+  to->tag = from.tag;
+  uint64_t payload;
+  std::memcpy(&payload, &from.n, sizeof payload);
+  std::memcpy(&to->n, &payload, sizeof payload);
+}
+
 inline bool IsCollectableTag(int tag) { return tag >= TagString && tag <= TagThread; }
 
 // Mark bits (see the collector).

@@ -477,6 +477,87 @@ TEST_F(InterpreterTest, TailCallsReplaceTheFrame) {
   )"), 42);
 }
 
+TEST_F(InterpreterTest, ScriptCallsPadCutAndStartWithNilRegisters) {
+  // "pair" returns two values; the calls want 1, 3, none and all of them. "fresh" reads
+  // registers it never wrote, where the call before it left values: they are nil.
+  ASSERT_EQ(Run(R"(
+    .function pair
+      .params 1
+      add r1, r0, 1
+      loadconst r2, 5
+      loadconst r3, 6
+      return r1, 3
+    .end
+    .function fresh
+      .params 1
+      move r0, r1
+      move r1, r2
+      return r0, 3
+    .end
+    makeclosure r0, pair
+    move r1, r0
+    loadconst r2, 10
+    call r1, 2, 2
+    move r2, r0
+    loadconst r3, 20
+    call r2, 2, 4
+    move r5, r0
+    loadconst r6, 40
+    call r5, 2, 1
+    makeclosure r5, fresh
+    loadconst r6, 1
+    call r5, 2, 3
+    move r7, r0
+    loadconst r8, 30
+    call r7, 2, 0
+    return r1, 0
+  )"), ERR_NONE);
+  // r1 = 11; r2..r4 = 21, 5, nil; r5, r6 = nil, nil; r7, r8 = 31, 5.
+  ASSERT_EQ(GetTop(L), 8);
+  const double kNumbers[] = {11, 21, 5, -1, -1, -1, 31, 5};
+  for (int n = 0; n < 8; ++n) {
+    if (kNumbers[n] < 0) {
+      EXPECT_TRUE(IsNil(L, n + 1)) << "value " << n + 1;
+    } else {
+      EXPECT_EQ(Type(L, n + 1), TagNumber) << "value " << n + 1;
+      EXPECT_EQ(ToNumber(L, n + 1), kNumbers[n]) << "value " << n + 1;
+    }
+  }
+}
+
+TEST_F(InterpreterTest, TheReturnHookSeesScriptAndNativeReturns) {
+  static int returns;
+  returns = 0;
+  Register("one", [](VMState* L) {
+    PushNumber(L, 1);
+    return 1;
+  });
+  SetHook(L, [](VMState*, const HookEvent& e) -> ErrorCode {
+    if (e.kind == HookReturn) ++returns;
+    return ERR_NONE;
+  }, HookMaskReturn, 0);
+  // Three script returns of "id", two native ones, and the main function's own.
+  EXPECT_EQ(RunNumber(R"(
+    .function id
+      .params 1
+      return r0, 2
+    .end
+    makeclosure r0, id
+    loadconst r2, 0
+    move r1, r0
+    call r1, 2, 2
+    move r1, r0
+    call r1, 2, 2
+    move r1, r0
+    call r1, 2, 2
+    call One => r1
+    call One => r3
+    add r1, r1, r3
+    return r1, 2
+  )"), 2);
+  EXPECT_EQ(returns, 6);
+}
+
 TEST_F(InterpreterTest, DeepRecursionFailsWithStackOverflow) {
   EXPECT_EQ(Run(R"(
     .function deep
