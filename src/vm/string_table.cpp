@@ -20,11 +20,21 @@ uint64_t Read64(const char* p) {
   return v;
 }
 
-// Up to 8 bytes as one word (little-endian order does not matter: the hash stays in memory).
-uint64_t ReadTail(const char* p, size_t n) {
-  uint64_t v = 0;
-  if (n != 0) std::memcpy(&v, p, n);
+uint64_t Read32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
   return v;
+}
+
+// Up to 8 bytes as one word, every byte in it (the length is mixed in separately, so for
+// each length the bytes map to distinct words). Overlapping fixed-size reads instead of a
+// copy of n bytes, which would be a library call.
+uint64_t ReadTail(const char* p, size_t n) {
+  if (n >= 4) return Read32(p) | (Read32(p + n - 4) << 32);
+  if (n == 0) return 0;
+  return static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+         static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+         static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
 }
 
 }  // namespace
