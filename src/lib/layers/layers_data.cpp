@@ -83,8 +83,9 @@ PixelRect DisplayArea(const gfx::Display& d) { return {0, 0, d.width, d.height};
 // --- Hooks ---
 
 ErrorCode FindLayerData(VMState* state, int arg, DataItems** items) {
+  if (Type(state, arg) != TagString && Type(state, arg) != TagNumber) return ERR_STRORNUM;
   LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
+  if (ErrorCode e = CurrentLayers(state, ctx)) return e == ERR_FINDDISPLAY ? ERR_NOLAYERS : e;
   int32_t position = 0;
   if (ErrorCode e = ReadLayerRef(state, arg, ctx, &position)) return e;
   Layer& layer = *ctx.stack->At(position);

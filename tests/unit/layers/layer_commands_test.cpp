@@ -62,6 +62,7 @@ TEST_F(LayerCommandsTest, AFreedBrushStaysUntilItsLastLayerGoes) {
 TEST_F(LayerCommandsTest, ZOrderAfterEveryReorderingCommand) {
   for (int i = 1; i <= 4; ++i) Ok("DisplayBrush", {i, 0, 0});
   EXPECT_EQ(Order(), "1234");
+  Ok("SetObjectData", {22, 3, "tag", "blue"});  // #LAYER: goes with the layer
   EXPECT_EQ(Pixel(1, 1), 0xFFFFFF);
   Ok("SwapLayers", {3, 4});  // neighbours
   EXPECT_EQ(Order(), "1243");
@@ -82,6 +83,7 @@ TEST_F(LayerCommandsTest, ZOrderAfterEveryReorderingCommand) {
   EXPECT_EQ(Order(), "3421");
   Ok("InsertLayer", {2, 3, 4, 0, 0});
   EXPECT_EQ(Order(), "34421");
+  EXPECT_EQ(fx.Call("GetObjectData", {22, 1, "tag"}).string(0), "blue");
   EXPECT_EQ(Pixel(1, 1), 0xFF0000);
 }
 
