@@ -183,10 +183,12 @@ class Sources {
       int32_t y = input.pointerY;
       ClientToLogical(*display, x, y);
       loop_.input().ClearMoved(window);
-      return Call(slot, "OnMouseMove", id, [&] {
+      // A structured binding is no variable a lambda may capture before C++20 (clang).
+      const ObjectId displayId = id;
+      return Call(slot, "OnMouseMove", displayId, [&] {
         SetNumberField(state_, "x", x);
         SetNumberField(state_, "y", y);
-        SetIdField(state_, "id", id);
+        SetIdField(state_, "id", displayId);
       });
     }
     return false;
