@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "lib/draw/random_colors.h"
+#include "gfx/draw/random_colors.h"
 
 namespace tembrovia {
 namespace {
