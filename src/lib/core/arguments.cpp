@@ -11,6 +11,8 @@ void RaiseArgumentError(VMState* state, ErrorCode code, int i) {
   RaiseError(state, code);
 }
 
+namespace argument_checks {
+
 void CheckArgCount(VMState* state, int min, int max) {
   const int count = GetTop(state);
   if (count < min) RaiseError(state, ERR_MISSINGPARAMTR);
@@ -23,6 +25,15 @@ double CheckNumber(VMState* state, int i) {
   return ToNumber(state, i);
 }
 
+std::string_view CheckString(VMState* state, int i) {
+  if (!IsString(state, i)) RaiseArgumentError(state, ERR_STREXPECTED, i);
+  size_t length = 0;
+  const char* text = ToLString(state, i, &length);
+  return {text, length};
+}
+
+}  // namespace argument_checks
+
 int32_t CheckInteger(VMState* state, int i) { return TruncToInt32(CheckNumber(state, i)); }
 
 double OptNumber(VMState* state, int i, double fallback) {
@@ -31,13 +42,6 @@ double OptNumber(VMState* state, int i, double fallback) {
 
 int32_t OptInteger(VMState* state, int i, int32_t fallback) {
   return IsNone(state, i) ? fallback : CheckInteger(state, i);
-}
-
-std::string_view CheckString(VMState* state, int i) {
-  if (!IsString(state, i)) RaiseArgumentError(state, ERR_STREXPECTED, i);
-  size_t length = 0;
-  const char* text = ToLString(state, i, &length);
-  return {text, length};
 }
 
 std::string_view OptString(VMState* state, int i, std::string_view fallback) {

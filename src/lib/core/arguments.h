@@ -8,15 +8,31 @@
 #include <string_view>
 
 #include "vm/api.h"
+#include "vm/fast_api.h"
 
 namespace tembrovia {
 
+// The general paths of the inline checks below (every other case, and the errors).
+namespace argument_checks {
+void CheckArgCount(VMState* state, int min, int max);
+double CheckNumber(VMState* state, int i);
+std::string_view CheckString(VMState* state, int i);
+}  // namespace argument_checks
+
 // min <= count, and count <= max when max > 0; (0, 0) allows no argument at all; otherwise a
 // max of 0 or less means no upper limit. ERR_MISSINGPARAMTR, ERR_TOOMANYARGS.
-void CheckArgCount(VMState* state, int min, int max);
+inline void CheckArgCount(VMState* state, int min, int max) {
+  const int count = FastArgCount(state);
+  if (count >= min && (max > 0 ? count <= max : (min != 0 || max != 0 || count == 0))) return;
+  argument_checks::CheckArgCount(state, min, max);
+}
 
 // A number, Nil (0) or a numeric string. ERR_NUMEXPECTED.
-double CheckNumber(VMState* state, int i);
+inline double CheckNumber(VMState* state, int i) {
+  double value;
+  if (FastNumberArg(state, i, &value)) return value;
+  return argument_checks::CheckNumber(state, i);
+}
 // The same truncated toward zero (saturating at the 32-bit bounds). Bit patterns such as
 // colours ($FFRRGGBB) and flag words want CheckNumber with TruncToLow32 instead.
 int32_t CheckInteger(VMState* state, int i);
@@ -25,7 +41,11 @@ int32_t OptInteger(VMState* state, int i, int32_t fallback);
 
 // A string, or a number, which is converted in place ("%.14g"). The view stays valid while
 // the argument is on the stack. ERR_STREXPECTED.
-std::string_view CheckString(VMState* state, int i);
+inline std::string_view CheckString(VMState* state, int i) {
+  std::string_view text;
+  if (FastStringArg(state, i, &text)) return text;
+  return argument_checks::CheckString(state, i);
+}
 std::string_view OptString(VMState* state, int i, std::string_view fallback);
 
 void CheckTable(VMState* state, int i);        // ERR_TABEXPECTED

@@ -10,7 +10,7 @@ namespace tembrovia::math {
 template <double (*F)(double)>
 int UnaryCommand(VMState* state) {
   CheckArgCount(state, 1, 1);
-  PushNumber(state, F(CheckNumber(state, 1)));
+  FastPushNumber(state, F(CheckNumber(state, 1)));
   return 1;
 }
 
@@ -18,7 +18,7 @@ template <double (*F)(double, double)>
 int BinaryCommand(VMState* state) {
   CheckArgCount(state, 2, 2);
   const double a = CheckNumber(state, 1);
-  PushNumber(state, F(a, CheckNumber(state, 2)));
+  FastPushNumber(state, F(a, CheckNumber(state, 2)));
   return 1;
 }
 
@@ -27,7 +27,7 @@ int TernaryCommand(VMState* state) {
   CheckArgCount(state, 3, 3);
   const double a = CheckNumber(state, 1);
   const double b = CheckNumber(state, 2);
-  PushNumber(state, F(a, b, CheckNumber(state, 3)));
+  FastPushNumber(state, F(a, b, CheckNumber(state, 3)));
   return 1;
 }
 

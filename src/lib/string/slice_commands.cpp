@@ -95,7 +95,7 @@ int CmdAddStr(VMState* state) {
 
 int CmdStrLen(VMState* state) {
   CheckArgCount(state, 1, 1);
-  PushNumber(state, static_cast<double>(CheckString(state, 1).size()));
+  FastPushNumber(state, static_cast<double>(CheckString(state, 1).size()));
   return 1;
 }
 
