@@ -4,6 +4,8 @@
 # five runs each, interleaved; prints the median CPU time (user + system, whole process) and
 # the ratios to the player.
 #   bench/vm/compare.sh [build-dir]      (default: build; needs tembrovia, vxasm, vxpack)
+# BASELINE=<another tembrovia> adds its times as a "before" column, interleaved with the
+# rest; PYTHON=0 leaves python3 out (its loops take the longest).
 # node is installed here when missing (apt-get install nodejs): the player does not need it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -44,16 +46,23 @@ cpu() {  # CPU seconds of one run of a command
 }
 median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf "%-22s %9s %9s %9s %12s %12s\n" workload player node python node/player python/player
+baseline=${BASELINE:-}
+python=${PYTHON:-1}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+printf "%-22s %9s %9s %9s %9s %12s %12s\n" workload before player node python node/player python/player
 for c in "${cases[@]}"; do
   read -r name applet script <<<"$c"
-  p=() n=() y=()
+  b=() p=() n=() y=()
   for ((i = 0; i < runs; i++)); do
+    [[ -n "$baseline" ]] && b+=("$(TEMBROVIA_HEADLESS=1 cpu "$baseline" "$work/$applet.vxa")")
     p+=("$(TEMBROVIA_HEADLESS=1 cpu "$player" "$work/$applet.vxa")")
     n+=("$(cpu node --jitless "$workloads/workloads.js" "$script")")
-    y+=("$(cpu python3 "$workloads/workloads.py" "$script")")
+    [[ "$python" != 0 ]] && y+=("$(cpu python3 "$workloads/workloads.py" "$script")")
   done
-  mp=$(echo "${p[*]}" | median) mn=$(echo "${n[*]}" | median) my=$(echo "${y[*]}" | median)
-  printf "%-22s %9s %9s %9s %12.2f %12.2f\n" "$name" "$mp" "$mn" "$my" \
-    "$(awk -v a="$mn" -v b="$mp" 'BEGIN { print a / b }')" "$(awk -v a="$my" -v b="$mp" 'BEGIN { print a / b }')"
+  mb=- my=-
+  [[ -n "$baseline" ]] && mb=$(echo "${b[*]}" | median)
+  mp=$(echo "${p[*]}" | median) mn=$(echo "${n[*]}" | median)
+  [[ "$python" != 0 ]] && my=$(echo "${y[*]}" | median)
+  printf "%-22s %9s %9s %9s %9s %12s %12s\n" "$name" "$mb" "$mp" "$mn" "$my" \
+    "$(ratio "$mn" "$mp")" "$(ratio "$my" "$mp")"
 done
