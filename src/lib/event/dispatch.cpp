@@ -328,6 +328,8 @@ ErrorCode Dispatch(VMState* state, DispatchOutcome& outcome) {
 
 void SetMusicStreamSource(VMState* state, MusicStreamSource source) { EventData(state).musicStream = source; }
 
+void SetHandlersChangedHook(VMState* state, HandlersChangedHook hook) { EventData(state).handlersChanged = hook; }
+
 bool CallFillMusicBuffer(VMState* state, ObjectId id, double samples, double count,
                          DispatchOutcome& outcome, ErrorCode& error) {
   const HandlerSlot slot = EventData(state).globalHandlers[events::kFillMusicBuffer];

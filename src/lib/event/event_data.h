@@ -41,6 +41,9 @@ struct DispatchOutcome;
 // The sound library's answer to the dispatcher's first source: whether a music stream wanted
 // data and it made a "FillMusicBuffer" call (CallFillMusicBuffer), and that call's error.
 using MusicStreamSource = bool (*)(VMState* state, DispatchOutcome& outcome, ErrorCode& error);
+// Told after every InstallEventHandler, so that producers of queued events (the sound library)
+// make them only while a handler for them is installed.
+using HandlersChangedHook = void (*)(VMState* state);
 
 struct EventLibraryData : LibraryData {
   ~EventLibraryData() override;
@@ -55,6 +58,7 @@ struct EventLibraryData : LibraryData {
   bool fpsSet = false;  // SetFPSLimit gave a limit of its own
   bool clipboardWatched = false;  // the window system was asked for clipboard changes
   MusicStreamSource musicStream = nullptr;  // set by the sound library
+  HandlersChangedHook handlersChanged = nullptr;  // set by the sound library
 };
 
 EventLibraryData& EventData(VMState* state);
@@ -94,6 +98,7 @@ void PushDispatchResult(VMState* state, DispatchOutcome& outcome);
 
 // The dispatcher's first source, a music stream that wants data, is the sound library's.
 void SetMusicStreamSource(VMState* state, MusicStreamSource source);
+void SetHandlersChangedHook(VMState* state, HandlersChangedHook hook);
 // Calls the "FillMusicBuffer" handler with "id", "samples" and "count"; false when none is
 // installed. Its results, if any, are left on the stack as for a dispatch.
 bool CallFillMusicBuffer(VMState* state, ObjectId id, double samples, double count,

@@ -87,6 +87,7 @@ int CmdInstallEventHandler(VMState* state) {
       change.slot->user = RegistryRef(state);
     }
   }
+  if (data.handlersChanged) data.handlersChanged(state);
   SyncDisplays(state);
   return 0;
 }

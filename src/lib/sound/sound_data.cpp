@@ -36,10 +36,14 @@ void SoundOutput::Forward() {
   if (!media_) return;
   for (const audio::ChannelEvent& e : mixer_.TakeEvents()) {
     events::MediaEvent event;
+    const uint32_t wanted = wanted_.load(std::memory_order_acquire);
     if (e.sampleId != 0) {
-      event.kind = e.kind == audio::ChannelEvent::Ended ? events::kMediaSampleEnded : events::kMediaSampleLooped;
+      const bool ended = e.kind == audio::ChannelEvent::Ended;
+      if (!(wanted & (ended ? kWantSampleEnd : kWantSampleLoop))) continue;
+      event.kind = ended ? events::kMediaSampleEnded : events::kMediaSampleLooped;
       event.objectType = kTypeSample;
     } else if (e.kind == audio::ChannelEvent::Ended) {
+      if (!(wanted & kWantMusicEnd)) continue;
       event.kind = events::kMediaMusicEnded;
       event.objectType = kTypeMusic;
     } else {
@@ -52,6 +56,11 @@ void SoundOutput::Forward() {
   }
 }
 
+void SoundOutput::SetWanted(bool sampleLoop, bool sampleEnd, bool musicEnd) {
+  wanted_.store((sampleLoop ? kWantSampleLoop : 0u) | (sampleEnd ? kWantSampleEnd : 0u) | (musicEnd ? kWantMusicEnd : 0u),
+                std::memory_order_release);
+}
+
 void SoundOutput::Sync() {
   if (device_) device_->Sync();
 }
@@ -62,6 +71,20 @@ void SoundOutput::Close() {
   device_.reset();
 }
 
+namespace {
+
+// Sample and music events are made only while their handlers are installed: what was due
+// plays out under the handlers it had, then the new set counts.
+void HandlersChanged(VMState* state) {
+  SoundData& sound = Sound(state);
+  const auto& handlers = EventData(state).globalHandlers;
+  sound.output.Sync();
+  sound.output.SetWanted(handlers[events::kOnSampleLoop].set(), handlers[events::kOnSampleEnd].set(),
+                         handlers[events::kOnMusicEnd].set());
+}
+
+}  // namespace
+
 ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
   // Made first so that it is destroyed after the output that posts to its queue.
   EventData(state);
@@ -69,6 +92,7 @@ ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
   sound.output.Attach(state);
   RegisterSoundAttributes(state);
   SetMusicStreamSource(state, MusicStreamWantsData);
+  SetHandlersChangedHook(state, HandlersChanged);
   if (ErrorCode error = RegisterObjectList(state, sound.samples)) return error;
   return RegisterObjectList(state, sound.music);
 }

@@ -3,6 +3,7 @@
 // of the run and every sound command returns without effect.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,8 @@ class SoundOutput {
   bool Off() const { return off_; }
   // Mixes what is due before a change to what plays (headless runs mix on the virtual clock).
   void Sync();
+  // Which events are made: only those whose handler is installed (any thread reads it).
+  void SetWanted(bool sampleLoop, bool sampleEnd, bool musicEnd);
   audio::ChannelMixer& Mixer() { return mixer_; }
   void Close();
 
@@ -79,8 +82,11 @@ class SoundOutput {
   // Hands the mixer's pass and end notifications to the run's event queue (any thread).
   void Forward();
 
+  enum : uint32_t { kWantSampleLoop = 1, kWantSampleEnd = 2, kWantMusicEnd = 4 };
+
   VMState* state_ = nullptr;
   events::MediaEventQueue* media_ = nullptr;
+  std::atomic<uint32_t> wanted_{0};
   audio::ChannelMixer mixer_;
   std::unique_ptr<AudioDevice> device_;
   bool off_ = false;

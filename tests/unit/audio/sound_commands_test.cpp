@@ -289,6 +289,34 @@ TEST_F(SoundCommandsTest, StreamsPauseResumeAndEnd) {
   }
 }
 
+int handlerCalls = 0;
+int CountCall(VMState*) {
+  ++handlerCalls;
+  return 0;
+}
+
+// Sample events are made only while their handler is installed: a play that ended before the
+// handler came is never reported, one that ends after it is.
+TEST_F(SoundCommandsTest, SampleEventsOnlyWhileTheirHandlerIsInstalled) {
+  ASSERT_EQ(fx().Call("CreateSample", {1, Arg::List(std::vector<Arg>(80, Arg(9))), 8000}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("PlaySample", {1}).error, ERR_NONE);
+  Advance(50000);
+  EXPECT_EQ(fx().Call("IsSamplePlaying", {1}).number(0), 0);
+  handlerCalls = 0;
+  ASSERT_EQ(fx().Call("InstallEventHandler", {Arg::Table({{"onsampleend", Arg::Function(CountCall)}})}).error, ERR_NONE);
+  auto checked = fx().Call("CheckEvent");
+  ASSERT_EQ(checked.error, ERR_NONE);
+  EXPECT_EQ(checked.value(0).Field("triggered")->number, 0);
+  EXPECT_EQ(handlerCalls, 0);
+
+  ASSERT_EQ(fx().Call("PlaySample", {1}).error, ERR_NONE);
+  Advance(50000);
+  EXPECT_EQ(fx().Call("IsSamplePlaying", {1}).number(0), 0);
+  checked = fx().Call("CheckEvent");
+  EXPECT_EQ(checked.value(0).Field("triggered")->number, 1);
+  EXPECT_EQ(handlerCalls, 1);
+}
+
 // On a real-time output (SDL, on its dummy driver here) music is decoded ahead on a helper
 // thread; the module still advances, pauses and resumes.
 TEST(SoundCommandsRealTime, ModulesPlayThroughTheHelperThread) {
