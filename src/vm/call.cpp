@@ -97,15 +97,7 @@ int CallNative(VMState* L, Value* func, Closure* cl, int nresults) {
   ptrdiff_t funcOffset = func - L->stack;
   CheckStackRoom(L, kNativeMinStack);
   func = L->stack + funcOffset;
-  CallFrame* ci = NextFrame(L);
-  ci->base = func + 1;
-  L->base = ci->base;
-  ci->top = L->top + kNativeMinStack;
-  ci->kind = kFrameNative;
-  ci->tailcalls = 0;
-  ci->savedpc = nullptr;
-  ci->lastTraced = -1;
-  ci->nresults = nresults;
+  SetNativeFrame(L, NextFrame(L), func, nresults);
   if (L->hookMask & HookMaskCall) CallHook(L, HookCall, -1);
   if (g->callTrace && !g->stopFlag) PrintCallTrace(L, cl);
   if (cl->native.f != g->lastErrorReader) g->lastError = ERR_NONE;

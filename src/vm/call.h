@@ -22,6 +22,18 @@ inline CallFrame* NextFrame(VMState* L) {
   return ++L->ci;
 }
 
+// Fills the frame record of a native function at func (room for kNativeMinStack slots made).
+inline void SetNativeFrame(VMState* L, CallFrame* ci, Value* func, int nresults) {
+  ci->base = func + 1;
+  L->base = ci->base;
+  ci->top = L->top + kNativeMinStack;
+  ci->kind = kFrameNative;
+  ci->tailcalls = 0;
+  ci->savedpc = nullptr;
+  ci->lastTraced = -1;
+  ci->nresults = nresults;
+}
+
 // What PrepareCall did: set up a script frame (the caller runs Execute), or ran a native
 // function whose return value is `nativeResult` (results already moved into place).
 constexpr int kScriptFrameReady = -0x7FFFFFFF;

@@ -240,6 +240,9 @@ op_READFIELD: {
       double d = key->n;
       if (d >= 1 && d <= t->sizearray && static_cast<double>(static_cast<uint32_t>(d)) == d) {
         v = &t->array[static_cast<uint32_t>(d) - 1];
+        // Arrays are mostly read in order: ask for the values 1 KiB ahead now, so that a
+        // long walk does not wait on memory at each cache line (one instruction otherwise).
+        __builtin_prefetch(v + 64);
       } else {
         v = TableGet(t, *key);
       }
@@ -505,15 +508,7 @@ op_CALLRETURN: {
                       !(L->hookMask & (HookMaskCall | HookMaskReturn)) && !g->callTrace)) {
       // A native function without hooks or call trace: its frame, call and return as
       // PrepareCall makes them, without the calls around it.
-      CallFrame* nci = ++L->ci;
-      nci->base = ra + 1;
-      L->base = ra + 1;
-      nci->top = L->top + kNativeMinStack;
-      nci->kind = kFrameNative;
-      nci->tailcalls = 0;
-      nci->savedpc = nullptr;
-      nci->lastTraced = -1;
-      nci->nresults = nresults;
+      SetNativeFrame(L, ++L->ci, ra, nresults);
       NativeFunction f = ncl->native.f;
       if (f != g->lastErrorReader) g->lastError = ERR_NONE;
       r = RunNative(L, f);
