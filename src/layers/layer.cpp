@@ -1,6 +1,7 @@
 #include "layers/layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "common/latin1_case.h"
@@ -187,7 +188,13 @@ void Layer::DropFiltered() {
   DropDecorations();
 }
 
+uint32_t NextLayerRevision() {
+  static std::atomic<uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Layer::DropDecorations() {
+  revision = NextLayerRevision();
   borderImage = {};
   shadowImage = {};
 }

@@ -187,6 +187,9 @@ struct LayerStyle {
   bool GeometryFilter() const;
 };
 
+// A value no layer has had yet.
+uint32_t NextLayerRevision();
+
 struct Layer {
   int32_t type = kLayerNoObject;
   std::shared_ptr<LayerSource> source;     // null for layers with their own content
@@ -196,6 +199,9 @@ struct Layer {
   bool hidden = false;
   bool pending = false;       // added while its BGPic is selected for layer work
   bool inTransition = false;
+  // Changes whenever pictures made from the layer go stale, and differs between layers, so
+  // that copies made from it (the scaled output view) know when to be made again.
+  uint32_t revision = NextLayerRevision();
   std::string name;
   LayerTransform transform;
   double anchorX = 0;

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "common/latin1_case.h"
+#include "layers/scaled_view.h"
 
 namespace tembrovia::layers {
+
+LayerStack::LayerStack() = default;
+LayerStack::~LayerStack() = default;
 
 LayerStack* LayerStack::Of(gfx::BGPic& bgpic, bool make) {
   if (auto* stack = dynamic_cast<LayerStack*>(bgpic.layers.get())) return stack;

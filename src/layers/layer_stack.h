@@ -12,9 +12,12 @@
 
 namespace tembrovia::layers {
 
+class ScaledView;
+
 class LayerStack : public gfx::BGPicAttachment {
  public:
-  ~LayerStack() override = default;
+  LayerStack();
+  ~LayerStack() override;
 
   // The stack of a BGPic, made on first use (null when make is false and there is none).
   static LayerStack* Of(gfx::BGPic& bgpic, bool make);
@@ -52,6 +55,9 @@ class LayerStack : public gfx::BGPicAttachment {
   // While the BGPic is on a display, the picture under the layers (the display's copy of the
   // BGPic's picture with what was drawn into it before layers were on).
   std::unique_ptr<gfx::PixelBuffer> background;
+
+  // On a display that scales each layer: the scaled copies of the layers (scaled_view.h).
+  std::unique_ptr<ScaledView> output;
 
  private:
   std::vector<std::unique_ptr<Layer>> layers_;

@@ -1,6 +1,8 @@
 // The refresh: the display's picture to its window, 1:1 or scaled into the letterbox, and
 // the same pictures for snapshots.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "gfx/bitmap/blit.h"
 #include "gfx/bitmap/scale.h"
@@ -13,6 +15,17 @@ PresentPicture PictureOf(const PixelBuffer& buffer) {
   return {buffer.pixels, buffer.width, buffer.height, buffer.PixelsPerRow()};
 }
 
+// Every output pixel a rectangle of the picture touches when each layer is scaled.
+PixelRect ScaleRectOut(const PixelRect& r, const Display& display) {
+  const double x0 = std::floor(r.x * display.scaleFactorX);
+  const double y0 = std::floor(r.y * display.scaleFactorY);
+  const double x1 = std::ceil((static_cast<double>(r.x) + r.width) * display.scaleFactorX);
+  const double y1 = std::ceil((static_cast<double>(r.y) + r.height) * display.scaleFactorY);
+  const PixelRect out{static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                      static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0)};
+  return Intersect(out, {0, 0, display.scaled->width, display.scaled->height});
+}
+
 }  // namespace
 
 void DisplaySystem::Present(Display& display, std::span<const PixelRect> dirty) {
@@ -20,8 +33,16 @@ void DisplaySystem::Present(Display& display, std::span<const PixelRect> dirty) 
   const Letterbox& box = display.letterbox;
   const PixelBuffer* shown = nullptr;
   bool whole = false;
+  std::vector<PixelRect> mapped;
   if (display.doubleBuffer) {
     shown = display.doubleBuffer->present.get();
+  } else if (display.scaled && display.scaleMode() == ScaleMode::kLayer &&
+             display.layersEnabled) {
+    // The layers were drawn at the scale size already: map the rectangles there.
+    shown = display.scaled.get();
+    mapped.reserve(dirty.size());
+    for (const PixelRect& r : dirty) mapped.push_back(ScaleRectOut(r, display));
+    dirty = mapped;
   } else if (display.scaled) {
     // Auto scaling to another size: the whole picture is scaled again.
     ScaleSource source{display.back.get(), nullptr, nullptr, 0, 0, display.width,

@@ -103,6 +103,10 @@ void DisplaySystem::UpdateLetterbox(Display& display) {
   if (autoScale) {
     display.letterbox = ComputeLetterbox(display.width, display.height, areaW, areaH,
                                          (display.flags & kFlagKeepProportions) != 0);
+  } else if (display.scaleMode() == ScaleMode::kLayer) {
+    // The layers are drawn at the scale size, top-left, 1:1 in the window.
+    const int32_t w = display.ScaleWidth(), h = display.ScaleHeight();
+    display.letterbox = Letterbox{w, h, 0, 0, std::max(areaW - w, 0), std::max(areaH - h, 0)};
   } else {
     // The picture 1:1 in the top-left corner; a larger client area shows black beside it.
     display.letterbox = Letterbox{display.width, display.height, 0, 0,
@@ -119,12 +123,12 @@ ErrorCode DisplaySystem::ApplyScale(Display& display, bool resize_window) {
     display.scaleFactorY = static_cast<double>(display.ScaleHeight()) / display.height;
   }
   if (resize_window || display.clientWidth < 1) {
-    display.clientWidth = mode == ScaleMode::kAuto ? display.ScaleWidth() : display.width;
-    display.clientHeight = mode == ScaleMode::kAuto ? display.ScaleHeight() : display.height;
+    display.clientWidth = mode != ScaleMode::kNone ? display.ScaleWidth() : display.width;
+    display.clientHeight = mode != ScaleMode::kNone ? display.ScaleHeight() : display.height;
   }
   UpdateLetterbox(display);
   const Letterbox& box = display.letterbox;
-  const bool needScaled = mode == ScaleMode::kAuto &&
+  const bool needScaled = mode != ScaleMode::kNone &&
                           (box.width != display.width || box.height != display.height);
   if (!needScaled) {
     display.scaled.reset();
@@ -133,6 +137,12 @@ ErrorCode DisplaySystem::ApplyScale(Display& display, bool resize_window) {
     std::unique_ptr<PixelBuffer> scaled;
     if (ErrorCode e = CreatePixelBuffer(box.width, box.height, scaled)) return e;
     ClearPixelBuffer(*scaled, false);
+    if (mode == ScaleMode::kLayer && display.back) {
+      // Until the layers are drawn at this size, the window shows the picture stretched.
+      ScaleSource source{display.back.get(), nullptr, nullptr, 0, 0, display.width,
+                         display.height};
+      ScaleBitmapInto(source, box.width, box.height, false, *scaled);
+    }
     display.scaled = std::move(scaled);
   }
   if (resize_window && display.IsOpen()) {

@@ -16,6 +16,7 @@
 #include "gfx/display/position.h"
 #include "layers/collision.h"
 #include "layers/compose.h"
+#include "layers/scaled_view.h"
 #include "lib/bgpic/bgpic_data.h"
 #include "lib/brush/brush_data.h"
 #include "lib/brush/output_selection.h"
@@ -875,8 +876,21 @@ int CmdDumpLayers(VMState* state) {
                 owner ? owner->number : 0, PointerText(owner ? owner->handle : nullptr).c_str(),
                 static_cast<int>(sizeof(Layer)), ctx.stack->Count());
   std::string text = line;
+  // The output view differs from the script's only where each layer is scaled.
+  layers::ScaledView* output = nullptr;
+  if (view == 2 && ctx.onDisplay && ctx.display->scaleMode() == gfx::ScaleMode::kLayer) {
+    if (!ctx.stack->output) ctx.stack->output = std::make_unique<layers::ScaledView>();
+    output = ctx.stack->output.get();
+    output->SetFactors(ctx.display->scaleFactorX, ctx.display->scaleFactorY);
+    output->Sync(*ctx.stack);
+  }
   for (int32_t position = 1; position <= ctx.stack->Count(); ++position) {
-    const Layer& l = *ctx.stack->At(position);
+    const Layer& origin = *ctx.stack->At(position);
+    const Layer* scaled = output ? output->ViewOf(&origin) : nullptr;
+    const Layer& l = scaled ? *scaled : origin;
+    const int32_t width = scaled ? static_cast<int32_t>(origin.width * output->FactorX()) : l.width;
+    const int32_t height =
+        scaled ? static_cast<int32_t>(origin.height * output->FactorY()) : l.height;
     const std::string name(layers::ObjectTypeName(l.type));
     const int32_t number = l.source ? l.source->number : 0;
     const void* handle = l.source ? l.source->handle : nullptr;
@@ -884,8 +898,8 @@ int CmdDumpLayers(VMState* state) {
                   "(%d) %s #%d (%s / \"%s\") - X: %d (%d) - Y: %d (%d) - Width: %d (%d) - Height: "
                   "%d (%d) - Visible: %d\n",
                   position, name.c_str(), number, PointerText(handle).c_str(),
-                  l.name.substr(0, 255).c_str(), l.x, l.Left(), l.y, l.Top(), l.width,
-                  l.drawnWidth, l.height, l.drawnHeight, l.hidden ? 0 : 1);
+                  origin.name.substr(0, 255).c_str(), l.x, l.Left(), l.y, l.Top(), width,
+                  l.drawnWidth, height, l.drawnHeight, l.hidden ? 0 : 1);
     text += line;
   }
   DebugWriteText(text);

@@ -9,6 +9,7 @@
 #include "gfx/display/display_flags.h"
 #include "gfx/display/position.h"
 #include "layers/compose.h"
+#include "layers/scaled_view.h"
 #include "lib/bgpic/bgpic_data.h"
 #include "lib/brush/brush_data.h"
 #include "lib/brush/output_selection.h"
@@ -292,10 +293,26 @@ void RefreshRect(VMState* state, const LayerContext& ctx, const Rect& rect) {
   EnsureBackground(ctx);
   layers::ComposeRegion(*ctx.stack, ctx.stack->background.get(), display.width, display.height,
                         display.back.get(), r);
+  bool whole = false;
+  if (display.scaleMode() == gfx::ScaleMode::kLayer && display.scaled) {
+    // The window shows every layer drawn anew at its size, not the picture above stretched.
+    if (!ctx.stack->output) ctx.stack->output = std::make_unique<layers::ScaledView>();
+    layers::ScaledView& view = *ctx.stack->output;
+    view.SetFactors(display.scaleFactorX, display.scaleFactorY);
+    Rect done;
+    view.Compose(*ctx.stack, ctx.stack->background.get(), display.width, display.height,
+                 display.scaled.get(), r, &done);
+    const Rect asked = Intersect(view.ToOutput(r), {0, 0, display.scaled->width,
+                                                    display.scaled->height});
+    whole = !(done.x == asked.x && done.y == asked.y && done.width == asked.width &&
+              done.height == asked.height);
+  }
   if (ctx.layerWork) {
     // Shown when the layer work ends.
     if (!display.dirty) display.dirty = std::make_unique<gfx::DirtyList>();
-    display.dirty->Add(r);
+    display.dirty->Add(whole ? DisplayArea(display) : r);
+  } else if (whole) {
+    Displays(state).RefreshAll(display);
   } else {
     Displays(state).Refresh(display, r);
   }

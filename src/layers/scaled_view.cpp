@@ -1,0 +1,168 @@
+#include "layers/scaled_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/error_codes.h"
+#include "gfx/brush/brush_shape.h"
+
+namespace tembrovia::layers {
+namespace {
+
+int32_t Scale(int32_t v, double f) { return static_cast<int32_t>(v * f); }
+
+const void* PictureOf(const Layer& layer) {
+  if (layer.contentImage.pixels) return layer.contentImage.pixels.get();
+  if (!layer.source) return nullptr;
+  const gfx::Bitmap* picture = layer.source->Picture(layer.frame);
+  return picture ? picture->pixels.get() : nullptr;
+}
+
+}  // namespace
+
+void ScaledView::SetFactors(double fx, double fy) {
+  if (!(fx > 0) || !(fy > 0) || !std::isfinite(fx) || !std::isfinite(fy)) fx = fy = 1;
+  if (fx == fx_ && fy == fy_) return;
+  fx_ = fx;
+  fy_ = fy;
+  while (views_.Count() > 0) views_.Take(views_.Count());
+  records_.clear();
+  index_.clear();
+  lastTarget_ = nullptr;
+}
+
+Rect ScaledView::ToOutput(const Rect& r) const {
+  if (r.Empty()) return {};
+  const auto x0 = static_cast<int64_t>(std::floor(r.x * fx_));
+  const auto y0 = static_cast<int64_t>(std::floor(r.y * fy_));
+  const auto x1 = static_cast<int64_t>(std::ceil((static_cast<int64_t>(r.x) + r.width) * fx_));
+  const auto y1 = static_cast<int64_t>(std::ceil((static_cast<int64_t>(r.y) + r.height) * fy_));
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  return {clamp(x0), clamp(y0), clamp(x1 - x0), clamp(y1 - y0)};
+}
+
+void ScaledView::Place(const Layer& origin, Layer& view) const {
+  view.x = Scale(origin.x, fx_);
+  view.y = Scale(origin.y, fy_);
+  view.anchorX = origin.anchorX;
+  view.anchorY = origin.anchorY;
+  view.hidden = origin.hidden;
+  view.style.transparency = origin.style.transparency;
+  view.style.tint = origin.style.tint;
+  view.style.tintColor = origin.style.tintColor;
+  view.clipRegion = origin.clipRegion;
+  view.clipRect = origin.clipRegion >= 0 ? ToOutput(origin.clipRect) : Rect{};
+  // The clip mask is drawn at script size: only its rectangle carries over.
+  view.clipMask = nullptr;
+}
+
+std::unique_ptr<Layer> ScaledView::MakeView(const Layer& origin, Record& record) const {
+  auto view = std::make_unique<Layer>();
+  view->type = origin.type;
+  view->source = origin.source;
+  if (origin.content) view->content = origin.content->Clone();
+  if (origin.contentImage.pixels &&
+      gfx::CopyBitmapRect(origin.contentImage, 0, 0, origin.contentImage.Width(),
+                          origin.contentImage.Height(), view->contentImage))
+    return nullptr;
+  view->width = origin.width;
+  view->height = origin.height;
+  view->partX = origin.partX;
+  view->partY = origin.partY;
+  view->frame = origin.frame;
+  view->style = origin.style;
+  view->transform = origin.transform;
+  // The layer's own matrix with its rows scaled to the output.
+  gfx::Matrix2 m = EffectiveMatrix(origin.transform, origin.width, origin.height);
+  m.m0 *= fx_;
+  m.m1 *= fx_;
+  m.m2 *= fy_;
+  m.m3 *= fy_;
+  view->transform.matrix = m;
+  view->transform.matrixSet = true;
+  view->inTransition = origin.inTransition;
+  if (UpdateGeometry(*view)) return nullptr;
+  Place(origin, *view);
+  record = {&origin,          origin.revision, origin.width,     origin.height, origin.partX,
+            origin.partY,     origin.frame,    origin.transform, PictureOf(origin)};
+  return view;
+}
+
+void ScaledView::Sync(const LayerStack& stack) {
+  std::vector<std::unique_ptr<Layer>> old(views_.Count());
+  for (int32_t i = views_.Count(); i >= 1; --i) old[i - 1] = views_.Take(i);
+  std::vector<Record> oldRecords = std::move(records_);
+  records_.clear();
+  index_.clear();
+  std::unordered_map<const Layer*, size_t> oldIndex;
+  for (size_t i = 0; i < oldRecords.size(); ++i) oldIndex[oldRecords[i].origin] = i;
+  for (const auto& owned : stack.layers()) {
+    const Layer& origin = *owned;
+    std::unique_ptr<Layer> view;
+    Record record;
+    if (auto it = oldIndex.find(&origin); it != oldIndex.end()) {
+      const Record& r = oldRecords[it->second];
+      if (r.revision == origin.revision && r.width == origin.width &&
+          r.height == origin.height && r.partX == origin.partX && r.partY == origin.partY &&
+          r.frame == origin.frame && r.transform == origin.transform &&
+          r.picture == PictureOf(origin)) {
+        view = std::move(old[it->second]);
+        record = r;
+        Place(origin, *view);
+      }
+    }
+    if (!view) view = MakeView(origin, record);
+    if (!view) continue;  // cannot be drawn at this size: left out of the output
+    if (views_.Insert(std::move(view), -1)) continue;
+    index_[&origin] = records_.size();
+    records_.push_back(record);
+  }
+}
+
+const Layer* ScaledView::ViewOf(const Layer* layer) const {
+  auto it = index_.find(layer);
+  return it == index_.end() ? nullptr : views_.At(static_cast<int32_t>(it->second) + 1);
+}
+
+void ScaledView::Compose(const LayerStack& stack, const gfx::PixelBuffer* background,
+                         int32_t width, int32_t height, gfx::PixelBuffer* dst, Rect rect,
+                         Rect* outRect) {
+  if (outRect) *outRect = {};
+  if (!dst || width < 1 || height < 1) return;
+  const int32_t outW = dst->width, outH = dst->height;
+  if (dst != lastTarget_ || outW != lastWidth_ || outH != lastHeight_) {
+    rect = {0, 0, width, height};
+    lastTarget_ = dst;
+    lastWidth_ = outW;
+    lastHeight_ = outH;
+  }
+  const Rect out = Intersect(ToOutput(rect), {0, 0, outW, outH});
+  if (out.Empty()) return;
+  Sync(stack);
+  if (background) {
+    if (!background_ || background_->width != outW || background_->height != outH) {
+      background_.reset();
+      if (gfx::CreatePixelBuffer(outW, outH, background_)) background_.reset();
+    }
+    if (background_) {
+      // Nearest pixel of the picture under each output pixel.
+      const int32_t srcW = std::min(width, background->width);
+      const int32_t srcH = std::min(height, background->height);
+      for (int32_t y = out.y; y < out.y + out.height; ++y) {
+        const int32_t sy = std::min(static_cast<int32_t>(y / fy_), srcH - 1);
+        uint32_t* d = background_->Row(y);
+        const uint32_t* s = background->Row(std::max(sy, 0));
+        for (int32_t x = out.x; x < out.x + out.width; ++x) {
+          const int32_t sx = std::min(static_cast<int32_t>(x / fx_), srcW - 1);
+          d[x] = s[std::max(sx, 0)];
+        }
+      }
+    }
+  }
+  ComposeRegion(views_, background ? background_.get() : nullptr, outW, outH, dst, out);
+  if (outRect) *outRect = out;
+}
+
+}  // namespace tembrovia::layers
