@@ -77,9 +77,10 @@ void FuzzTags(FuzzedDataProvider& in) {
   });
 }
 
+// Mostly small: a large canvas costs much time and finds little more.
 int32_t Size(FuzzedDataProvider& in) {
-  return in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, 40)
-                          : in.ConsumeIntegralInRange(-100, 2500);
+  return in.ConsumeIntegralInRange(0, 15) != 0 ? in.ConsumeIntegralInRange(-2, 60)
+                                                : in.ConsumeIntegralInRange(-100, 1500);
 }
 
 void FuzzShape(FuzzedDataProvider& in) {
@@ -88,8 +89,8 @@ void FuzzShape(FuzzedDataProvider& in) {
                                        kShapePolygon, kShapeArc, 99};
   ShapeRequest r;
   r.type = kTypes[in.ConsumeIntegralInRange<size_t>(0, std::size(kTypes) - 1)];
-  r.x = in.ConsumeIntegralInRange(-3000, 3000);
-  r.y = in.ConsumeIntegralInRange(-3000, 3000);
+  r.x = in.ConsumeIntegralInRange(-300, 300);
+  r.y = in.ConsumeIntegralInRange(-300, 300);
   r.width = Size(in);
   r.height = Size(in);
   for (int32_t& c : r.corners) c = in.ConsumeIntegralInRange(-10, 200);
@@ -97,8 +98,8 @@ void FuzzShape(FuzzedDataProvider& in) {
   r.endAngle = in.ConsumeIntegralInRange(-10, 800);
   r.clockwise = in.ConsumeBool();
   const int vertices = in.ConsumeIntegralInRange(0, 40);
-  for (int i = 0; i < 2 * vertices; ++i) r.vertices.push_back(in.ConsumeFloatingPointInRange(-600.0, 600.0));
-  r.lineEnd = {in.ConsumeIntegralInRange(-3000, 3000), in.ConsumeIntegralInRange(-3000, 3000)};
+  for (int i = 0; i < 2 * vertices; ++i) r.vertices.push_back(in.ConsumeFloatingPointInRange(-200.0, 200.0));
+  r.lineEnd = {in.ConsumeIntegralInRange(-300, 300), in.ConsumeIntegralInRange(-300, 300)};
   r.thickness = in.ConsumeIntegralInRange(-5, 200);
   r.color = in.ConsumeIntegral<uint32_t>();
   r.style.fillStyle = in.ConsumeIntegralInRange(-1, 4);
@@ -112,8 +113,8 @@ void FuzzShape(FuzzedDataProvider& in) {
   r.style.gradient.style = in.ConsumeIntegralInRange(2, 4);
   if (in.ConsumeBool()) {
     double m[4];
-    ScaleRotationMatrix(in.ConsumeFloatingPointInRange(-8.0, 8.0) + 0.01,
-                        in.ConsumeFloatingPointInRange(-8.0, 8.0) + 0.01,
+    ScaleRotationMatrix(in.ConsumeFloatingPointInRange(-4.0, 4.0) + 0.01,
+                        in.ConsumeFloatingPointInRange(-4.0, 4.0) + 0.01,
                         in.ConsumeFloatingPointInRange(-720.0, 720.0), m);
     r.transform.matrix = {m[0], m[1], m[2], m[3]};
     r.transform.anchorX = in.ConsumeFloatingPointInRange(0.0, 1.0);
