@@ -2,6 +2,8 @@
 #include "lib/core/attribute_constants.h"
 #include "lib/core/attribute_kinds.h"
 #include "lib/layers/layers_data.h"
+#include "lib/layers/shape_layers.h"
+#include "lib/text/text_data.h"
 
 namespace tembrovia {
 namespace {
@@ -11,12 +13,13 @@ int AnswerLayer(VMState* state, int32_t attribute) {
   int32_t position = 0;
   if (ErrorCode e = ReadableLayerArgument(state, 2, ctx, &position)) return e;
   const layers::Layer& layer = *ctx.stack->At(position);
+  const auto* text = dynamic_cast<const TextContent*>(layer.content.get());
   switch (attribute) {
     case kAttrText:
+      PushStringView(state, text ? std::string_view(text->request.text) : std::string_view());
+      return 1;
     case kAttrGroup:
-      // Layers keep no text of their own (a text layer holds its rendered picture) and no
-      // command sets a group.
-      PushStringView(state, "");
+      PushStringView(state, "");  // no command sets a group
       return 1;
     case kAttrFontAscender:
     case kAttrFontDescender:
@@ -24,7 +27,9 @@ int AnswerLayer(VMState* state, int32_t attribute) {
     case kAttrFontSize:
     case kAttrFontScalable:
     case kAttrFontAA:
-      return ERR_WRONGUSAGE;  // text layers do not keep their font
+      // The font the layer's text was rendered with.
+      if (!text || !text->request.style.font) return ERR_NOTXTLAYER;
+      return AnswerFont(state, *text->request.style.font, attribute);
     default:
       break;
   }

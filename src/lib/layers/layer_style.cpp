@@ -368,7 +368,7 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
   }
   if (auto* text = dynamic_cast<TextContent*>(layer.content.get())) {
     bool changed = false;
-    if (ErrorCode e = ReadTextKeys(state, table, layer, *text, &changed)) return e;
+    if (ErrorCode e = ReadTextKeys(state, table, layer, *text, ctx.bgpic->Width(), &changed)) return e;
     result.contentChanged |= changed;
   }
   bool transformChanged = false;

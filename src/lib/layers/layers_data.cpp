@@ -206,7 +206,7 @@ ErrorCode MakeTextLayer(VMState* state, int32_t layerType, const text::TextReque
   if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   auto layer = std::make_unique<Layer>();
   layer->type = layerType;
-  layer->content = std::make_unique<TextContent>(request);
+  layer->content = std::make_unique<TextContent>(request, ctx.display->cursorY);
   if (ErrorCode e = gfx::CopyBitmap(picture, layer->contentImage)) return e;
   layer->width = picture.Width();
   layer->height = picture.Height();

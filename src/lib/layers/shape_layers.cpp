@@ -212,41 +212,6 @@ ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* 
   return ERR_NONE;
 }
 
-ErrorCode ReadTextKeys(VMState* state, int table, layers::Layer& layer, TextContent& content,
-                       bool* changed) {
-  *changed = false;
-  for (const char* key : {"text", "align", "wordwrap", "encoding", "color"}) {
-    GetField(state, table, key);
-    *changed |= !IsNil(state, -1);
-    Pop(state, 1);
-  }
-  if (!*changed) return ERR_NONE;
-  text::TextRequest request = content.request;
-  OptFieldString(state, table, "text", &request.text);
-  if (ErrorCode e = ReadTextOptions(state, table, false, request)) return e;
-  request.haveWordWrapTable = false;
-  request.haveTabTable = false;
-  text::TextPicture picture;
-  if (ErrorCode e = text::RenderTextObject(request, ScriptConstants(state), 1, 1, 0, false, picture))
-    return e;
-  if (!picture.picture.pixels) return ERR_WRONGUSAGE;
-  content.request = std::move(request);
-  layer.width = picture.picture.Width();
-  layer.height = picture.picture.Height();
-  layer.contentImage = std::move(picture.picture);
-  layer.DropTransformed();
-  return ERR_NONE;
-}
-
-void WriteTextKeys(VMState* state, const TextContent& content) {
-  PushStringView(state, content.request.text);
-  SetField(state, -2, "text");
-  SetNumber(state, "align", content.request.align);
-  SetNumber(state, "wordwrap", content.request.wordWrap);
-  SetNumber(state, "encoding", content.request.encoding);
-  SetNumber(state, "color", content.request.style.run.color);
-}
-
 void WriteShapeKeys(VMState* state, const ShapeContent& content) {
   const ShapeRequest& r = content.request;
   SetNumber(state, "color", r.color);

@@ -28,17 +28,20 @@ class ShapeContent : public layers::LayerContent {
 // again when its text or options change.
 class TextContent : public layers::LayerContent {
  public:
-  explicit TextContent(text::TextRequest request) : request(std::move(request)) {}
+  explicit TextContent(text::TextRequest request, int32_t cursorY = 0)
+      : request(std::move(request)), cursorY(cursorY) {}
   std::unique_ptr<layers::LayerContent> Clone() const override {
-    return std::make_unique<TextContent>(request);
+    return std::make_unique<TextContent>(request, cursorY);
   }
   text::TextRequest request;
+  int32_t cursorY = 0;  // the text cursor's line when the text was printed
 };
 
-// Reads "text", "align", "wordwrap", "encoding" and "color" into a text layer and renders
-// it again when any was given (*changed).
+// Reads the text keys ("text", the font and its style, "align", "wordwrap", "encoding",
+// "color", the margins, "cursorx"/"cursory" and "tabs") into a text layer and renders it
+// again when any was given (*changed). pictureWidth limits the right margin.
 ErrorCode ReadTextKeys(VMState* state, int table, layers::Layer& layer, TextContent& content,
-                       bool* changed);
+                       int32_t pictureWidth, bool* changed);
 void WriteTextKeys(VMState* state, const TextContent& content);
 
 // Whether the current output takes drawing as layers (layers on, output the display or the

@@ -5,9 +5,7 @@
 #include "lib/text/text_data.h"
 
 namespace tembrovia {
-namespace {
 
-// The six font attributes; 0 results when the attribute is not one of them.
 int AnswerFont(VMState* state, const text::FontRecord& font, int32_t attribute) {
   switch (attribute) {
     case kAttrFontAscender: PushNumber(state, font.baseline); return 1;
@@ -19,6 +17,8 @@ int AnswerFont(VMState* state, const text::FontRecord& font, int32_t attribute) 
     default: return 0;
   }
 }
+
+namespace {
 
 int AnswerFontObject(VMState* state, int32_t attribute) {
   FontObject* object = nullptr;

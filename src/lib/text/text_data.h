@@ -55,6 +55,9 @@ inline TextData& Text(VMState* state) { return Runtime(state).Data<TextData>(); 
 
 // GetAttribute answers for #FONT, #TEXTOBJECT and the display's current font.
 void RegisterTextAttributes(VMState* state);
+// The six font attributes of a font (pushes the answer and returns 1); 0 when the attribute
+// is not one of them.
+int AnswerFont(VMState* state, const text::FontRecord& font, int32_t attribute);
 
 // Registers the font objects and selects the built-in "topaz" 8 as the current font.
 ErrorCode InitTextLibrary(VMState* state, LibraryRuntime& runtime);

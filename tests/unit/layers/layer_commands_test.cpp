@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/brush/brush_data.h"
+#include "lib/core/attribute_constants.h"
 #include "lib/core/runtime.h"
 #include "support/command_fixture.h"
 #include "support/headless_windows.h"
@@ -177,6 +178,87 @@ TEST_F(LayerCommandsTest, TextLayersRenderAgainWithNewText) {
   Ok("SetLayerStyle", {1, after.value(0)});  // its own table changes nothing
   EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("width")->number,
             after.value(0).Field("width")->number);
+}
+
+TEST_F(LayerCommandsTest, TextLayersTakeFontTabsAndMarginKeys) {
+  constexpr double kLayer = 22, kFontName = kAttrFontName, kFontSize = kAttrFontSize;
+  Ok("Print", {"a\tb"});  // topaz 8: 8 pixels a glyph
+  ASSERT_EQ(fx.Call("GetAttribute", {kLayer, 1, kFontName}).string(0), "topaz");
+  EXPECT_EQ(fx.Call("GetAttribute", {kLayer, 1, double{kAttrText}}).string(0), "a\tb");
+  auto width = [&] { return fx.Call("GetLayerStyle", {1}).value(0).Field("width")->number; };
+  auto height = [&] { return fx.Call("GetLayerStyle", {1}).value(0).Field("height")->number; };
+  Ok("SetLayerStyle", {1, Arg::Table({{"tabs", Arg::List({24, 16})}})});  // sorted: 16, 24
+  EXPECT_EQ(width(), 24);  // "b" at the first stop past "a"
+  const CallResult style = fx.Call("GetLayerStyle", {1});
+  ASSERT_EQ(style.value(0).Field("tabs")->ItemCount(), 2u);
+  Ok("SetLayerStyle", {1, Arg::Table({{"tabs", Arg::List({24})}})});
+  EXPECT_EQ(width(), 32);
+  // The margins make the wrap width: "a b" no longer fits into 16 pixels.
+  Ok("SetLayerStyle", {1, Arg::Table({{"text", "a b"}})});
+  EXPECT_EQ(height(), 8);
+  Ok("SetLayerStyle", {1, Arg::Table({{"leftmargin", -5}, {"rightmargin", 15}})});
+  EXPECT_EQ(height(), 16);
+  const CallResult margins = fx.Call("GetLayerStyle", {1});
+  EXPECT_EQ(margins.value(0).Field("leftmargin")->number, 0);  // clamped before the check
+  EXPECT_EQ(margins.value(0).Field("rightmargin")->number, 15);
+  // Another font: the layer is drawn with it and reports it.
+  Ok("SetLayerStyle", {1, Arg::Table({{"font", ":::default_sans"}, {"fontsize", 12},
+                                      {"fontengine", 4}, {"rightmargin", 31}})});
+  EXPECT_EQ(fx.Call("GetAttribute", {kLayer, 1, kFontName}).string(0), "Bitstream Vera Sans");
+  EXPECT_EQ(fx.Call("GetAttribute", {kLayer, 1, kFontSize}).number(0), 12);
+  EXPECT_EQ(fx.Call("GetAttribute", {kLayer, 1, double{kAttrFontScalable}}).number(0), 1);
+  Ok("SetFont", {":::default_sans", 12, Arg::Table({{"engine", 4}})});
+  EXPECT_EQ(width(), fx.Call("TextWidth", {"a b"}).number(0));
+  EXPECT_EQ(height(), fx.Call("TextHeight", {"a b"}).number(0));
+  // Its own table gives the same layer again, the font included.
+  const CallResult before = fx.Call("GetLayerStyle", {1});
+  Ok("SetLayerStyle", {1, before.value(0)});
+  const CallResult after = fx.Call("GetLayerStyle", {1});
+  for (const char* key : {"width", "height", "fontsize", "fontstyle", "leftmargin", "rightmargin",
+                          "cursorx", "cursory", "x", "y"})
+    EXPECT_EQ(after.value(0).Field(key)->number, before.value(0).Field(key)->number) << key;
+  EXPECT_EQ(after.value(0).Field("font")->text, "Bitstream Vera Sans");
+  // A layer without text has no font.
+  Ok("DisplayBrush", {1, 0, 0});
+  EXPECT_EQ(fx.Call("GetAttribute", {kLayer, 2, kFontName}).error, ERR_NOTXTLAYER);
+  EXPECT_EQ(fx.Call("GetAttribute", {kLayer, 2, double{kAttrText}}).string(0), "");
+}
+
+TEST_F(LayerCommandsTest, RefusedTextKeysChangeNothing) {
+  Ok("TextOut", {2, 3, "Hi"});
+  std::vector<Arg> many;
+  for (int i = 0; i < 33; ++i) many.push_back(i);
+  const struct {
+    Arg table;
+    ErrorCode error;
+  } cases[] = {
+      {Arg::Table({{"text", "x"}, {"leftmargin", 20}, {"rightmargin", 10}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"text", "x"}, {"leftmargin", 31}, {"rightmargin", 900}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"text", "x"}, {"tabs", Arg::List({8, -1})}}), ERR_NEGCOORDS},
+      {Arg::Table({{"text", "x"}, {"tabs", Arg::List(many)}}), ERR_INTERNAL},
+      {Arg::Table({{"text", "x"}, {"tabs", 5}}), ERR_TABEXPECTED2},
+      {Arg::Table({{"text", "x"}, {"tabs", Arg::List({"a"})}}), ERR_NUMTABLEARG},
+      {Arg::Table({{"text", "x"}, {"cursorx", -100000}}), ERR_NOCOORDCST},  // #CENTER
+      {Arg::Table({{"text", "x"}, {"cursory", -100000}}), ERR_NOCOORDCST},
+      {Arg::Table({{"text", "x"}, {"fontsize", 0}}), ERR_WRONGUSAGE},
+      {Arg::Table({{"text", "x"}, {"font", "fonts/some.font"}}), ERR_FONTPATH},
+      {Arg::Table({{"text", "x"}, {"fontstyle", 1}, {"fontstyle", 3}}), ERR_NONE},
+  };
+  for (const auto& c : cases) {
+    if (c.error == ERR_NONE) continue;
+    EXPECT_EQ(fx.Call("SetLayerStyle", {1, c.table}).error, c.error);
+    const CallResult now = fx.Call("GetLayerStyle", {1});
+    EXPECT_EQ(now.value(0).Field("text")->text, "Hi");
+    EXPECT_EQ(now.value(0).Field("tabs")->ItemCount(), 0u);
+    EXPECT_EQ(now.value(0).Field("font")->text, "topaz");
+  }
+  // Style bits: cleared and added, read back as set.
+  Ok("SetLayerStyle", {1, Arg::Table({{"fontstyle", 2 | 8}})});  // #BOLD | #UNDERLINED
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("fontstyle")->number, 2 | 8);
+  Ok("SetLayerStyle", {1, Arg::Table({{"fontstyleclear", 2}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("fontstyle")->number, 8);
+  Ok("SetLayerStyle", {1, Arg::Table({{"fontstyleclear", 8}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("fontstyle")->number, 1);  // #NORMAL
 }
 
 TEST_F(LayerCommandsTest, DrawingIntoAShownBrushOrALayerShowsAtTheEnd) {
