@@ -121,9 +121,13 @@ void ScaledView::Sync(const LayerStack& stack) {
   }
 }
 
-const Layer* ScaledView::ViewOf(const Layer* layer) const {
+Layer* ScaledView::ViewOf(const Layer* layer) {
   auto it = index_.find(layer);
   return it == index_.end() ? nullptr : views_.At(static_cast<int32_t>(it->second) + 1);
+}
+
+const Layer* ScaledView::ViewOf(const Layer* layer) const {
+  return const_cast<ScaledView*>(this)->ViewOf(layer);
 }
 
 void ScaledView::Compose(const LayerStack& stack, const gfx::PixelBuffer* background,

@@ -29,6 +29,7 @@ class ScaledView {
   void Sync(const LayerStack& stack);
   // The output view of a layer of the stack after Sync, null when it could not be made.
   const Layer* ViewOf(const Layer* layer) const;
+  Layer* ViewOf(const Layer* layer);
 
   // Recomposes the output of a stack rectangle into dst (outWidth x outHeight), with the
   // picture under the layers (width x height, may be null) scaled to the output. A new or

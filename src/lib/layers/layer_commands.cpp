@@ -179,8 +179,13 @@ std::shared_ptr<layers::LayerSource> SourceFor(VMState* state, int32_t type, Obj
 ErrorCode LayerSide(VMState* state, const LayerContext& ctx, int arg, layers::CollisionSide& side) {
   int32_t position = 0;
   if (ErrorCode e = ReadLayerRef(state, arg, ctx, &position)) return e;
-  Layer& layer = *ctx.stack->At(position);
-  if (layer.type == layers::kLayerNoObject) return ERR_WRONGUSAGE;
+  Layer* shown = ctx.stack->At(position);
+  if (shown->type == layers::kLayerNoObject) return ERR_WRONGUSAGE;
+  // Where each layer is scaled, layers collide where the window shows them.
+  if (layers::ScaledView* output = OutputView(ctx)) {
+    if (Layer* scaled = output->ViewOf(shown)) shown = scaled;
+  }
+  Layer& layer = *shown;
   int32_t sx = 0, sy = 0;
   const gfx::Bitmap* image = layers::ChosenImage(layer, &sx, &sy);
   side.rect = layer.BodyRect();
@@ -877,13 +882,7 @@ int CmdDumpLayers(VMState* state) {
                 static_cast<int>(sizeof(Layer)), ctx.stack->Count());
   std::string text = line;
   // The output view differs from the script's only where each layer is scaled.
-  layers::ScaledView* output = nullptr;
-  if (view == 2 && ctx.onDisplay && ctx.display->scaleMode() == gfx::ScaleMode::kLayer) {
-    if (!ctx.stack->output) ctx.stack->output = std::make_unique<layers::ScaledView>();
-    output = ctx.stack->output.get();
-    output->SetFactors(ctx.display->scaleFactorX, ctx.display->scaleFactorY);
-    output->Sync(*ctx.stack);
-  }
+  layers::ScaledView* output = view == 2 ? OutputView(ctx) : nullptr;
   for (int32_t position = 1; position <= ctx.stack->Count(); ++position) {
     const Layer& origin = *ctx.stack->At(position);
     const Layer* scaled = output ? output->ViewOf(&origin) : nullptr;

@@ -285,6 +285,15 @@ void EnsureBackground(const LayerContext& ctx) {
   ctx.stack->background = std::move(copy);
 }
 
+layers::ScaledView* OutputView(const LayerContext& ctx) {
+  if (!ctx.onDisplay || ctx.display->scaleMode() != gfx::ScaleMode::kLayer) return nullptr;
+  if (!ctx.stack->output) ctx.stack->output = std::make_unique<layers::ScaledView>();
+  layers::ScaledView* view = ctx.stack->output.get();
+  view->SetFactors(ctx.display->scaleFactorX, ctx.display->scaleFactorY);
+  view->Sync(*ctx.stack);
+  return view;
+}
+
 void RefreshRect(VMState* state, const LayerContext& ctx, const Rect& rect) {
   if (!ctx.onDisplay || !ctx.display->back) return;  // composed when the BGPic is shown
   gfx::Display& display = *ctx.display;
@@ -409,7 +418,7 @@ void InstallLayerHooks(VMState* state) {
   hooks.show_object = ShowObject;
   hooks.bgpic_shown = BgPicShown;
   hooks.drawing_ended = DrawingEnded;
-  gfx::DisplayHooks& display = Displays(state).hooks();
+  gfx::DisplayHooks& display = DisplayHooksOf(state);
   display.drawIntoLayers = [state](gfx::Display& d, const gfx::BlitSource& src, int32_t sx,
                                    int32_t sy, int32_t dx, int32_t dy, int32_t w, int32_t h) {
     return DrawIntoLayers(state, d, src, sx, sy, dx, dy, w, h);

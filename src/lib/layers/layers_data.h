@@ -11,6 +11,7 @@
 #include "layers/layer.h"
 #include "layers/layer_stack.h"
 #include "layers/region_list.h"
+#include "layers/scaled_view.h"
 #include "lib/core/object_record.h"
 #include "lib/core/runtime.h"
 
@@ -48,6 +49,10 @@ ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_
 
 // The picture under the layers of a displayed BGPic, captured from the display when missing.
 void EnsureBackground(const LayerContext& ctx);
+
+// On a display that scales each layer, the stack's output view brought up to date (null
+// elsewhere): what the window shows, collision tests and DumpLayers' view 2 read it.
+layers::ScaledView* OutputView(const LayerContext& ctx);
 
 // Composes rect and shows it (or queues it while the BGPic is selected for layer work).
 void RefreshRect(VMState* state, const LayerContext& ctx, const layers::Rect& rect);
