@@ -96,6 +96,9 @@ struct Display {
 
   std::unique_ptr<PixelBuffer> back;    // the picture as drawn, logical size
   std::unique_ptr<PixelBuffer> scaled;  // the picture at the scale size (auto scaling)
+  // Layer-scaled displays: the layer stack whose scaled composition `scaled` holds; null
+  // when it holds the picture stretched instead.
+  const BGPicAttachment* scaledBy = nullptr;
   std::unique_ptr<DoubleBuffer> doubleBuffer;
   std::unique_ptr<DirtyList> dirty;     // made on first use
 

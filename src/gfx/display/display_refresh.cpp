@@ -37,7 +37,8 @@ void DisplaySystem::Present(Display& display, std::span<const PixelRect> dirty) 
   if (display.doubleBuffer) {
     shown = display.doubleBuffer->present.get();
   } else if (display.scaled && display.scaleMode() == ScaleMode::kLayer &&
-             display.layersEnabled) {
+             display.layersEnabled && display.scaledBy && display.bgpic &&
+             display.scaledBy == display.bgpic->layers.get()) {
     // The layers were drawn at the scale size already: map the rectangles there.
     shown = display.scaled.get();
     mapped.reserve(dirty.size());
@@ -49,6 +50,7 @@ void DisplaySystem::Present(Display& display, std::span<const PixelRect> dirty) 
                        display.height};
     ScaleBitmapInto(source, box.width, box.height, (display.flags & kFlagSmoothScale) != 0,
                     *display.scaled);
+    display.scaledBy = nullptr;
     shown = display.scaled.get();
     whole = true;
   } else {

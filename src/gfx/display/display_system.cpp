@@ -132,6 +132,7 @@ ErrorCode DisplaySystem::ApplyScale(Display& display, bool resize_window) {
                           (box.width != display.width || box.height != display.height);
   if (!needScaled) {
     display.scaled.reset();
+    display.scaledBy = nullptr;
   } else if (!display.scaled || display.scaled->width != box.width ||
              display.scaled->height != box.height) {
     std::unique_ptr<PixelBuffer> scaled;
@@ -144,6 +145,7 @@ ErrorCode DisplaySystem::ApplyScale(Display& display, bool resize_window) {
       ScaleBitmapInto(source, box.width, box.height, false, *scaled);
     }
     display.scaled = std::move(scaled);
+    display.scaledBy = nullptr;
   }
   if (resize_window && display.IsOpen()) {
     windows_.ResizeWindow(display.window, display.clientWidth, display.clientHeight);

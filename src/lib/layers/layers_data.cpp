@@ -309,8 +309,11 @@ void RefreshRect(VMState* state, const LayerContext& ctx, const Rect& rect) {
     layers::ScaledView& view = *ctx.stack->output;
     view.SetFactors(display.scaleFactorX, display.scaleFactorY);
     Rect done;
+    // Something else drew the scaled picture last: all of it is composed again.
+    const bool taken = display.scaledBy != ctx.stack;
     view.Compose(*ctx.stack, ctx.stack->background.get(), display.width, display.height,
-                 display.scaled.get(), r, &done);
+                 display.scaled.get(), taken ? DisplayArea(display) : r, &done);
+    display.scaledBy = ctx.stack;
     const Rect asked = Intersect(view.ToOutput(r), {0, 0, display.scaled->width,
                                                     display.scaled->height});
     whole = !(done.x == asked.x && done.y == asked.y && done.width == asked.width &&
