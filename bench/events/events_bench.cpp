@@ -51,7 +51,7 @@ BENCHMARK(BM_ReferencePlainTickLoop)->Unit(benchmark::kMillisecond);
 void BM_WindowInputToQueue(benchmark::State& state) {
   EventQueue queue;
   int64_t now = 0;
-  WindowInput input(queue, {nullptr, nullptr, [&] { return now; }});
+  WindowInput input(queue, {nullptr, nullptr, [&] { return now; }, nullptr});
   input.SetOptions(1, {});
   WindowEvent event;
   event.kind = WindowEventKind::kKey;

@@ -41,9 +41,15 @@ gfx::DisplaySystem& Displays(VMState* state) {
   if (!data.system) {
     WindowSystem& windows = PlatformWindows();
     data.system = std::make_unique<gfx::DisplaySystem>(windows);
+    data.system->hooks() = std::move(data.pendingHooks);
     InstallMessageBoxRequester(windows);
   }
   return *data.system;
+}
+
+gfx::DisplayHooks& DisplayHooksOf(VMState* state) {
+  DisplayLibraryData& data = DisplayData(state);
+  return data.system ? data.system->hooks() : data.pendingHooks;
 }
 
 gfx::Display* CurrentDisplay(VMState* state) {

@@ -21,12 +21,18 @@ struct DisplayObject : ObjectRecord {
 struct DisplayLibraryData : LibraryData {
   ObjectList<DisplayObject> list{kTypeDisplay, ERR_FINDDISPLAY};
   std::unique_ptr<gfx::DisplaySystem> system;  // made on first use
+  gfx::DisplayHooks pendingHooks;              // installed before the system was made
 };
 
 DisplayLibraryData& DisplayData(VMState* state);
 
 // The run's displays, on the process's window system (made on first use).
 gfx::DisplaySystem& Displays(VMState* state);
+
+// The display hooks, for libraries that install theirs at start-up: installing them does not
+// open the window system (a run that never shows anything never needs one); they reach the
+// display system when it is made.
+gfx::DisplayHooks& DisplayHooksOf(VMState* state);
 
 // The current display, or null when there is none.
 gfx::Display* CurrentDisplay(VMState* state);

@@ -127,11 +127,9 @@ bool StartEventLoop(VMState* state, events::EventLoopStart start, std::string& m
   if (data.loop && !data.loop->started() && data.loop->timers().Count() == 0) data.loop.reset();
   // Flip with its sync flag paces itself with VWait's limiter; a new window puts the limit
   // back to the screen's refresh rate, whatever SetFPSLimit said before.
-  if (DisplayData(state).system) {
-    gfx::DisplayHooks& hooks = DisplayData(state).system->hooks();
-    hooks.frameLimiter = [state](gfx::Display&) { RunFrameLimiter(state); };
-    hooks.windowOpened = [state](gfx::Display&) { EventData(state).fpsSet = false; };
-  }
+  gfx::DisplayHooks& hooks = DisplayHooksOf(state);
+  hooks.frameLimiter = [state](gfx::Display&) { RunFrameLimiter(state); };
+  hooks.windowOpened = [state](gfx::Display&) { EventData(state).fpsSet = false; };
   PrepareJoysticks(state, start);
   return Events(state).Start(std::move(start), message);
 }

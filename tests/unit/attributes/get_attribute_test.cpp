@@ -140,7 +140,9 @@ TEST_F(GetAttributeTest, MissingObjectsGiveTheFindErrorOfTheirKind) {
   for (const Case& c : cases) {
     CallResult r = Get({c.type, 77, c.attribute});
     EXPECT_EQ(r.error, c.error) << "type " << c.type;
-    if (c.message) EXPECT_EQ(r.message, c.message);
+    if (c.message) {
+      EXPECT_EQ(r.message, c.message);
+    }
     EXPECT_EQ(Get({c.type, Arg::Handle(&handle), c.attribute}).error, ERR_FINDARRAY) << "type " << c.type;
   }
   // The frame argument of an anim's frame delay does not matter while the anim is missing.

@@ -105,8 +105,11 @@ TEST_F(LayerCommandsTest, GetLayerStyleReadsBackWhatSetLayerStyleTakes) {
   for (size_t i = 0; i < a.keys.size(); ++i) {
     const ScriptValue* other = b.Field(a.keys[i].text);
     ASSERT_NE(other, nullptr) << a.keys[i].text;
-    if (a.values[i].type == TagNumber) EXPECT_EQ(other->number, a.values[i].number) << a.keys[i].text;
-    if (a.values[i].type == TagString) EXPECT_EQ(other->text, a.values[i].text) << a.keys[i].text;
+    if (a.values[i].type == TagNumber) {
+      EXPECT_EQ(other->number, a.values[i].number) << a.keys[i].text;
+    } else if (a.values[i].type == TagString) {
+      EXPECT_EQ(other->text, a.values[i].text) << a.keys[i].text;
+    }
   }
   EXPECT_EQ(b.Field("z")->number, 2);
   EXPECT_EQ(b.Field("filters")->ItemCount(), 1u);

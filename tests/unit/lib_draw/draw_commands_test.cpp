@@ -42,10 +42,13 @@ class DrawCommandsTest : public ::testing::Test {
   }
   // Every pixel of the display outside the rectangle still has the colour `outside`.
   void ExpectUntouchedOutside(int x0, int y0, int x1, int y1, uint32_t outside) {
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x)
-        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        if (x < x0 || x >= x1 || y < y0 || y >= y1) {
           ASSERT_EQ(Shown(x, y), outside) << x << "," << y;
+        }
+      }
+    }
   }
   // A brush whose mask is set in its left half only.
   void LeftHalfMaskBrush(int id, int w, int h) {
