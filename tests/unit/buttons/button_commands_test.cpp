@@ -6,6 +6,7 @@
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -14,11 +15,8 @@ int Nothing(VMState*) { return 0; }
 
 class ButtonCommandsTest : public ::testing::Test {
  protected:
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows installed;
+  HeadlessWindowSystem& windows = installed.windows;
   CommandFixture fx;
 
   void OpenDisplay() {

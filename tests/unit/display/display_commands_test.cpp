@@ -10,6 +10,7 @@
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -19,11 +20,8 @@ constexpr int kDisplay = 21;
 class DisplayCommandsTest : public ::testing::Test {
  protected:
   // The window system must outlive the fixture, whose displays close their windows.
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows installed;
+  HeadlessWindowSystem& windows = installed.windows;
   CommandFixture fx;
 
   double Attr(double id, int attribute) {

@@ -82,6 +82,28 @@ def xdotool(*arguments):
     subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
 
 
+def start_player_window(player, applet, debug, work, title, extra_env=None):
+    """Starts the player on the real X server (headless and scripted input switched off) and
+    waits up to 15 s for its window, then focuses it. Returns (process, window); window is
+    None when it never appeared (the caller kills the process)."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("TEMBROVIA_HEADLESS", "TEMBROVIA_INPUT")}
+    environment.update(extra_env or {})
+    process = subprocess.Popen([player, "-DEBUGDEVICE", "::file" + debug, applet],
+                               env=environment, cwd=work, stdout=subprocess.DEVNULL)
+    window = None
+    deadline = time.monotonic() + 15
+    while window is None and time.monotonic() < deadline:
+        time.sleep(0.1)
+        window = window_id(title)
+    if window is None:
+        print("the player's window never appeared", file=sys.stderr)
+        return process, None
+    time.sleep(0.5)
+    xdotool("windowfocus", "--sync", window)
+    return process, window
+
+
 def main():
     player, vxasm, vxpack, work = (os.path.abspath(a) for a in sys.argv[1:5])
     if not os.environ.get("DISPLAY"):
@@ -91,21 +113,11 @@ def main():
 
     record = os.path.join(work, "recorded.txt")
     real_debug = os.path.join(work, "real.txt")
-    real = {k: v for k, v in os.environ.items() if k not in ("TEMBROVIA_HEADLESS", "TEMBROVIA_INPUT")}
-    real["TEMBROVIA_RECORD"] = record
-    process = subprocess.Popen([player, "-DEBUGDEVICE", "::file" + real_debug, applet],
-                               env=real, cwd=work, stdout=subprocess.DEVNULL)
+    process, window = start_player_window(player, applet, real_debug, work, TITLE,
+                                          {"TEMBROVIA_RECORD": record})
     try:
-        window = None
-        deadline = time.monotonic() + 15
-        while window is None and time.monotonic() < deadline:
-            time.sleep(0.1)
-            window = window_id(TITLE)
         if window is None:
-            print("the player's window never appeared", file=sys.stderr)
             return 1
-        time.sleep(0.5)
-        xdotool("windowfocus", "--sync", window)
         xdotool("mousemove", "--window", window, 40, 30)
         time.sleep(0.2)
         xdotool("click", 1)
@@ -124,8 +136,7 @@ def main():
         return 1
 
     replay_debug = os.path.join(work, "replay.txt")
-    headless = dict(real, TEMBROVIA_HEADLESS="1", TEMBROVIA_INPUT=record)
-    del headless["TEMBROVIA_RECORD"]
+    headless = dict(os.environ, TEMBROVIA_HEADLESS="1", TEMBROVIA_INPUT=record)
     subprocess.run([player, "-DEBUGDEVICE", "::file" + replay_debug, applet], env=headless,
                    cwd=work, check=True, stdout=subprocess.DEVNULL, timeout=60)
     replayed = handler_lines(replay_debug)

@@ -12,6 +12,7 @@
 #include "platform/platform_windows.h"
 #include "platform/pointer_cursors.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -23,11 +24,8 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 
 class DrawCommandsTest : public ::testing::Test {
  protected:
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows installed;
+  HeadlessWindowSystem& windows = installed.windows;
   CommandFixture fx;
 
   void SetUp() override {

@@ -12,6 +12,7 @@
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -21,11 +22,8 @@ constexpr int kCenter = -100000, kRight = -80000, kBottom = -60000;
 
 class PictureCommandsTest : public ::testing::Test {
  protected:
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows installed;
+  HeadlessWindowSystem& windows = installed.windows;
   CommandFixture fx;
 
   void OpenDisplay(int w = 64, int h = 48) {

@@ -14,6 +14,7 @@
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
 #include "support/command_fixture.h"
+#include "support/headless_windows.h"
 
 namespace tembrovia {
 namespace {
@@ -22,11 +23,8 @@ constexpr int kCenter = -100000, kBrush = 3, kTextObjectType = 8, kFont = 43, kD
 
 class TextOutputTest : public ::testing::Test {
  protected:
-  HeadlessWindowSystem windows;
-  struct Install {
-    explicit Install(WindowSystem* w) { SetPlatformWindows(w); }
-    ~Install() { SetPlatformWindows(nullptr); }
-  } install{&windows};
+  InstalledHeadlessWindows installed;
+  HeadlessWindowSystem& windows = installed.windows;
   CommandFixture fx;
 
   void SetUp() override {

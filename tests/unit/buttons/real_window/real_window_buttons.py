@@ -14,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The real-input test of the event handlers finds windows and drives xdotool the same way.
 sys.path.insert(0, os.path.join(HERE, "..", "..", "events"))
-from x11_events_check import window_id, xdotool  # noqa: E402
+from x11_events_check import start_player_window, xdotool  # noqa: E402
 TITLE = "tembrovia-buttons-x11"
 EXPECTED = ["OnMouseDown 1 140 70", "OnMouseUp 1 140 70", "waiting", "WaitLeftMouse ended"]
 IDLE_SECONDS = 3.0
@@ -47,21 +47,10 @@ def main():
                    check=True)
 
     debug = os.path.join(work, "debug.txt")
-    environment = {k: v for k, v in os.environ.items()
-                   if k not in ("TEMBROVIA_HEADLESS", "TEMBROVIA_INPUT")}
-    process = subprocess.Popen([player, "-DEBUGDEVICE", "::file" + debug, applet],
-                               env=environment, cwd=work, stdout=subprocess.DEVNULL)
+    process, window = start_player_window(player, applet, debug, work, TITLE)
     try:
-        window = None
-        deadline = time.monotonic() + 15
-        while window is None and time.monotonic() < deadline:
-            time.sleep(0.1)
-            window = window_id(TITLE)
         if window is None:
-            print("the player's window never appeared", file=sys.stderr)
             return 1
-        time.sleep(0.5)
-        xdotool("windowfocus", "--sync", window)
         # Outside the button (100..179 x 50..89): no button handler.
         xdotool("mousemove", "--window", window, 20, 20)
         time.sleep(0.2)
