@@ -25,16 +25,6 @@ struct ImageCache : LibraryData {
   std::map<std::string, std::shared_ptr<formats::LoadedPicture>> pictures;
 };
 
-bool OptFieldFlag(VMState* state, int table, const char* name, bool* value) {
-  GetField(state, table, name);
-  const bool present = !IsNil(state, -1);
-  if (present) {
-    *value = Type(state, -1) == TagNumber ? ToNumber(state, -1) != 0 : ToBoolean(state, -1);
-  }
-  Pop(state, 1);
-  return present;
-}
-
 ErrorCode OptFraction(VMState* state, int table, const char* name, double* value) {
   double v = *value;
   if (!OptFieldNumber(state, table, name, &v)) return ERR_NONE;

@@ -17,24 +17,6 @@ struct DrawTagData : LibraryData {
   DrawTags defaults;
 };
 
-// True or a non-zero number switches a flag on; a missing key leaves it.
-bool OptFieldFlag(VMState* state, int table, const char* name, bool* value) {
-  GetField(state, table, name);
-  const bool present = !IsNil(state, -1);
-  if (present) {
-    *value = Type(state, -1) == TagNumber ? ToNumber(state, -1) != 0 : ToBoolean(state, -1);
-  }
-  Pop(state, 1);
-  return present;
-}
-
-bool OptFieldColor(VMState* state, int table, const char* name, uint32_t* value) {
-  double number = 0;
-  if (!OptFieldNumber(state, table, name, &number)) return false;
-  *value = TruncToLow32(number);
-  return true;
-}
-
 void OptFieldLevel(VMState* state, int table, const char* name, int32_t* value) {
   double number = 0;
   if (OptFieldNumber(state, table, name, &number))

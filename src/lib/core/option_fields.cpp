@@ -43,6 +43,20 @@ bool OptFieldNumber(VMState* state, int table, const char* name, double* value) 
   return true;
 }
 
+bool OptFieldFlag(VMState* state, int table, const char* name, bool* value) {
+  if (!PushField(state, table, name)) return false;
+  *value = Type(state, -1) == TagNumber ? ToNumber(state, -1) != 0 : ToBoolean(state, -1);
+  Pop(state, 1);
+  return true;
+}
+
+bool OptFieldColor(VMState* state, int table, const char* name, uint32_t* value) {
+  double number = 0;
+  if (!OptFieldNumber(state, table, name, &number)) return false;
+  *value = TruncToLow32(number);
+  return true;
+}
+
 bool OptFieldInteger(VMState* state, int table, const char* name, int32_t* value) {
   double number = 0;
   if (!OptFieldNumber(state, table, name, &number)) return false;

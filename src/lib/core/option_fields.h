@@ -16,6 +16,11 @@ namespace tembrovia {
 bool OptFieldNumber(VMState* state, int table, const char* name, double* value);
 bool OptFieldInteger(VMState* state, int table, const char* name, int32_t* value);
 
+// A switch: true or a non-zero number switches it on; other values count as their truth.
+bool OptFieldFlag(VMState* state, int table, const char* name, bool* value);
+// A colour: the number's low 32 bits. ERR_NUMTABLEARG.
+bool OptFieldColor(VMState* state, int table, const char* name, uint32_t* value);
+
 // A string or a number. ERR_STRTABLEARG.
 bool OptFieldString(VMState* state, int table, const char* name, std::string* value);
 

@@ -25,27 +25,11 @@ using layers::Layer;
 
 constexpr int32_t kUseLayerPosition = 100000;
 
-bool OptFieldBool(VMState* state, int table, const char* name, bool* value) {
-  GetField(state, table, name);
-  const int type = Type(state, -1);
-  bool given = type != TagNil && type != TagNone;
-  if (given) *value = type == TagNumber ? ToNumber(state, -1) != 0 : ToBoolean(state, -1);
-  Pop(state, 1);
-  return given;
-}
-
 // 0..255 levels are clamped.
 bool OptFieldLevel(VMState* state, int table, const char* name, int32_t* value) {
   double n = 0;
   if (!OptFieldNumber(state, table, name, &n)) return false;
   *value = static_cast<int32_t>(std::clamp(n, 0.0, 255.0));
-  return true;
-}
-
-bool OptFieldColor(VMState* state, int table, const char* name, uint32_t* value) {
-  double n = 0;
-  if (!OptFieldNumber(state, table, name, &n)) return false;
-  *value = TruncToLow32(n);
   return true;
 }
 
@@ -217,7 +201,7 @@ ErrorCode ReadTransformKeys(VMState* state, int table, Layer& layer, bool* chang
     }
   }
   bool smooth = t.smooth;
-  if (OptFieldBool(state, table, "smoothscale", &smooth)) t.smooth = smooth;
+  if (OptFieldFlag(state, table, "smoothscale", &smooth)) t.smooth = smooth;
   if (!layers::IsUsableMatrix(layers::EffectiveMatrix(t, layer.width, layer.height)))
     return ERR_WRONGUSAGE;
   if (!(t == layer.transform)) {
@@ -229,7 +213,7 @@ ErrorCode ReadTransformKeys(VMState* state, int table, Layer& layer, bool* chang
 }
 
 ErrorCode ReadShadowKeys(VMState* state, int table, layers::ShadowStyle& s) {
-  OptFieldBool(state, table, "shadow", &s.on);
+  OptFieldFlag(state, table, "shadow", &s.on);
   OptFieldColor(state, table, "shadowcolor", &s.color);
   int32_t n = 0;
   if (OptFieldInteger(state, table, "shadowdir", &n)) {
@@ -253,7 +237,7 @@ ErrorCode ReadShadowKeys(VMState* state, int table, layers::ShadowStyle& s) {
 }
 
 ErrorCode ReadBorderKeys(VMState* state, int table, layers::BorderStyle& b) {
-  OptFieldBool(state, table, "border", &b.on);
+  OptFieldFlag(state, table, "border", &b.on);
   for (const char* key : {"bordercolor", "edgecolor"}) OptFieldColor(state, table, key, &b.color);
   int32_t n = 0;
   for (const char* key : {"bordersize", "edgesize", "outlinethickness"}) {
@@ -414,7 +398,7 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
   OptFieldLevel(state, table, "tint", &style.tint);
   if (uint32_t c = 0; OptFieldColor(state, table, "tintcolor", &c)) style.tintColor = c & 0xFFFFFF;
   bool flag = false;
-  if (OptFieldBool(state, table, "clearfilters", &flag) && flag) {
+  if (OptFieldFlag(state, table, "clearfilters", &flag) && flag) {
     style.filters = layers::LayerStyle::DefaultFilters();
   }
   GetField(state, table, "filters");
@@ -435,8 +419,8 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
   layer.style = style;
   if (filtersChanged) layer.DropFiltered();
   if (result.decorationsChanged) layer.DropDecorations();
-  if (OptFieldBool(state, table, "hidden", &flag)) layer.hidden = flag;
-  if (OptFieldBool(state, table, "nocliptransform", &flag)) layer.noClipTransform = flag;
+  if (OptFieldFlag(state, table, "hidden", &flag)) layer.hidden = flag;
+  if (OptFieldFlag(state, table, "nocliptransform", &flag)) layer.noClipTransform = flag;
   GetField(state, table, "clipregion");
   if (!IsNil(state, -1)) {
     const bool none = Type(state, -1) == TagNumber && ToNumber(state, -1) == -1;

@@ -125,7 +125,7 @@ int CmdCreateSample(VMState* state) {
     const int idIndex = GetTop(state);
     if (IsNil(state, idIndex)) return ERR_WRONGUSAGE;
     bool swap = false;
-    OptFieldFlag(state, 2, "swap", &swap);
+    OptFieldNumberFlag(state, 2, "swap", &swap);
     const uint64_t bytes = uint64_t(length) * uint64_t(BytesPerFrame(layout));
     if (bytes > kMaxSampleBytes) return ERR_MEM;
     std::vector<uint8_t> raw(static_cast<size_t>(bytes));
@@ -245,7 +245,7 @@ int CmdMixSample(VMState* state) {
     if (OptFieldNumber(state, i + 1, "threshold", &value)) src.threshold = int64_t(value);
     if (OptFieldNumber(state, i + 1, "length", &value)) src.length = int64_t(value);
     if (OptFieldNumber(state, i + 1, "scale", &value)) src.scale = value;
-    OptFieldFlag(state, i + 1, "loop", &src.loop);
+    OptFieldNumberFlag(state, i + 1, "loop", &src.loop);
     if (src.pitch < 1) return ERR_WRONGUSAGE;
     sources.push_back(src);
   }

@@ -23,7 +23,7 @@ int MapPanning(double value) {
   return int(std::clamp(v, 0.0, 255.0));
 }
 
-bool OptFieldFlag(VMState* state, int table, const char* name, bool* value) {
+bool OptFieldNumberFlag(VMState* state, int table, const char* name, bool* value) {
   GetField(state, table, name);
   const int type = Type(state, -1);
   const bool present = type != TagNil && type != TagNone;
@@ -42,12 +42,12 @@ audio::RenderOptions ReadRenderOptions(VMState* state, int i, bool* freeSource) 
   audio::RenderOptions options;
   if (IsNone(state, i) || IsNil(state, i)) return options;
   CheckTable(state, i);
-  OptFieldFlag(state, i, "loop", &options.loop);
+  OptFieldNumberFlag(state, i, "loop", &options.loop);
   double value;
   if (OptFieldNumber(state, i, "offset", &value)) options.offset = int64_t(value);
   if (OptFieldNumber(state, i, "start", &value)) options.start = int64_t(value);
   if (OptFieldNumber(state, i, "end", &value)) options.end = int64_t(value);
-  OptFieldFlag(state, i, "free", freeSource);
+  OptFieldNumberFlag(state, i, "free", freeSource);
   return options;
 }
 

@@ -13,7 +13,7 @@ int ReadVolumeArgument(VMState* state, int i);
 int MapPanning(double value);
 int ClampVolume(double value);
 // A field that is a boolean or a number (non-zero is true); false when the field is missing.
-bool OptFieldFlag(VMState* state, int table, const char* name, bool* value);
+bool OptFieldNumberFlag(VMState* state, int table, const char* name, bool* value);
 // The sample named by argument i.
 ErrorCode FindSample(VMState* state, int i, Access access, SampleObject** sample);
 // The number the mixer knows a sample by.
