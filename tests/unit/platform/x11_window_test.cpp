@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -376,19 +377,20 @@ TEST_F(X11Windows, AShapedWindowTakesTheShapeOfItsMask) {
 }
 
 TEST_F(X11Windows, MessageBoxReturnsThePressedButton) {
-  // Return on the box, once it is there (SDL shows it from a child process).
-  std::thread answer([] {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+  // Return on the box until it has gone (SDL shows it from a child process). On a busy
+  // machine the box may take seconds to appear, and a key sent before it takes input is lost,
+  // so the key is sent again until the box answers.
+  std::atomic<bool> answered{false};
+  std::thread answer([&answered] {
+    for (int attempt = 0; attempt < 600 && !answered.load(); ++attempt) {
       const std::string id = XIdOf("tembrovia-x11-question");
-      if (!id.empty()) {
-        Shell("xdotool key --window " + id + " Return");
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!id.empty()) Shell("xdotool key --window " + id + " Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
   MessageBoxSpec spec{"tembrovia-x11-question", "Carry on?", {"OK"}, MessageBoxIcon::kQuestion};
   EXPECT_EQ(windows_->ShowMessageBox(spec), 0);
+  answered.store(true);
   answer.join();
 }
 
