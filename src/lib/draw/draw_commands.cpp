@@ -178,17 +178,28 @@ int CmdCircle(VMState* state) {
   return FinishEllipse(state, r, 5);
 }
 
+namespace {
+
+// Arguments 1 to 4 of Ellipse and Arc: the centre and the two radii, which set the box.
+// False for a radius out of 1..2^24 (the caller reads its other arguments first).
+bool ReadCentreAndRadii(VMState* state, ShapeRequest& r) {
+  r.x = CheckInteger(state, 1);
+  r.y = CheckInteger(state, 2);
+  const int32_t rx = CheckInteger(state, 3), ry = CheckInteger(state, 4);
+  if (rx <= 0 || ry <= 0 || rx > (1 << 24) || ry > (1 << 24)) return false;
+  r.width = 2 * rx + 1;
+  r.height = 2 * ry + 1;
+  return true;
+}
+
+}  // namespace
+
 // Ellipse(x, y, radiusx, radiusy[, colour[, table or rotation]])
 int CmdEllipse(VMState* state) {
   CheckArgCount(state, 4, 6);
   ShapeRequest r;
   r.type = gfx::draw::kShapeEllipse;
-  r.x = CheckInteger(state, 1);
-  r.y = CheckInteger(state, 2);
-  const int32_t rx = CheckInteger(state, 3), ry = CheckInteger(state, 4);
-  if (rx <= 0 || ry <= 0 || rx > (1 << 24) || ry > (1 << 24)) return ERR_WRONGUSAGE;
-  r.width = 2 * rx + 1;
-  r.height = 2 * ry + 1;
+  if (!ReadCentreAndRadii(state, r)) return ERR_WRONGUSAGE;
   r.color = OptColor(state, 5);
   return FinishEllipse(state, r, 6);
 }
@@ -198,22 +209,14 @@ int CmdArc(VMState* state) {
   CheckArgCount(state, 6, 9);
   ShapeRequest r;
   r.type = gfx::draw::kShapeArc;
-  r.x = CheckInteger(state, 1);
-  r.y = CheckInteger(state, 2);
-  const int32_t rx = CheckInteger(state, 3), ry = CheckInteger(state, 4);
+  const bool radiiValid = ReadCentreAndRadii(state, r);
   r.startAngle = CheckInteger(state, 5);
   r.endAngle = CheckInteger(state, 6);
-  if (rx <= 0 || ry <= 0 || rx > (1 << 24) || ry > (1 << 24) || r.startAngle < 0 ||
-      r.endAngle < 0)
-    return ERR_WRONGUSAGE;
-  r.width = 2 * rx + 1;
-  r.height = 2 * ry + 1;
+  if (!radiiValid || r.startAngle < 0 || r.endAngle < 0) return ERR_WRONGUSAGE;
   r.color = OptColor(state, 7);
   if (ErrorCode e = ReadTags(state, 8, r)) return e;
   if (Present(state, 8) && IsTable(state, 8)) {
-    GetField(state, 8, "clockwise");
-    if (!IsNil(state, -1)) r.clockwise = ToBoolean(state, -1) && !(Type(state, -1) == TagNumber && ToNumber(state, -1) == 0);
-    Pop(state, 1);
+    OptFieldFlag(state, 8, "clockwise", &r.clockwise);
   } else if (Present(state, 8)) {
     r.clockwise = CheckNumber(state, 8) != 0;
     if (Present(state, 9)) Rotate(r, CheckNumber(state, 9));
