@@ -506,12 +506,14 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
                                         client.height, sdlFlags);
     }
     if (!window->window) return kNoWindow;
+    // At once, while the window is still hidden: a server lost from here on ends the run
+    // cleanly instead of through Xlib's exit.
+    WatchX11Connection(window->window, &displayLost_);
     window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_ACCELERATED);
     if (!window->renderer) {
       window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!window->renderer) return kNoWindow;
-    WatchX11Connection(window->window, &displayLost_);
     // SDL parks a shaped window off screen until it has a shape; it shows as a rectangle
     // where it belongs until then.
     if (spec.flags & kWindowShaped) SDL_SetWindowPosition(window->window, client.x, client.y);

@@ -44,7 +44,9 @@ def main():
         while time.monotonic() < deadline:
             info = subprocess.run(["xwininfo", "-display", display, "-name", "tembrovia-x11-applet"],
                                   capture_output=True, text=True)
-            if info.returncode == 0:
+            # Mapped, not merely made: the player watches its connection before it shows a
+            # window, so a server killed from then on is one it has to notice.
+            if info.returncode == 0 and "IsViewable" in info.stdout:
                 break
             time.sleep(0.1)
         else:

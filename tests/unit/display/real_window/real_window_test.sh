@@ -8,22 +8,23 @@
 set -eu
 player=$1 vxasm=$2 vxpack=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../support/wait_for_window.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 "$vxasm" "$here/main.vxs" main.vxb
 "$vxpack" -c main.vxb -m "$here/manifest" -o real.vxa
 
-TEMBROVIA_HEADLESS=1 TEMBROVIA_SNAPSHOT="$work/headless.png" "$player" real.vxa
+TEMBROVIA_HEADLESS=1 TEMBROVIA_SNAPSHOT="$work/headless.png" timeout 60 "$player" real.vxa
 pngtopnm headless.png | ppmtoppm > headless.ppm
 
-env -u TEMBROVIA_HEADLESS "$player" -DEBUGDEVICE "::file$work/debug.txt" real.vxa &
+env -u TEMBROVIA_HEADLESS "$player" -DEBUGDEVICE "::file$work/debug.txt" real.vxa > player.log 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-window=$(xdotool search --sync --limit 1 --name '^Real window$')
+window=$(wait_for_window '^Real window$' "$pid" player.log)
 # The window shows its picture once the window thread has uploaded it: grab until it matches.
 matched=no
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
   sleep 0.2
-  import -window "$window" -depth 8 ppm:- 2>/dev/null | ppmtoppm > grabbed.ppm || continue
+  timeout 20 import -window "$window" -depth 8 ppm:- 2>/dev/null | ppmtoppm > grabbed.ppm || continue
   if cmp -s grabbed.ppm headless.ppm; then matched=yes; break; fi
 done
 if [ "$matched" != yes ]; then

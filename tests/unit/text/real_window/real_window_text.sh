@@ -5,21 +5,22 @@
 set -eu
 player=$1 vxasm=$2 vxpack=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../support/wait_for_window.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 "$vxasm" "$here/main.vxs" main.vxb
 "$vxpack" -c main.vxb -m "$here/manifest" -o text.vxa
 
-TEMBROVIA_HEADLESS=1 TEMBROVIA_SNAPSHOT="$work/headless.png" "$player" text.vxa
+TEMBROVIA_HEADLESS=1 TEMBROVIA_SNAPSHOT="$work/headless.png" timeout 60 "$player" text.vxa
 pngtopnm headless.png | ppmtoppm > headless.ppm
 
-env -u TEMBROVIA_HEADLESS "$player" text.vxa &
+env -u TEMBROVIA_HEADLESS "$player" text.vxa > player.log 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-window=$(xdotool search --sync --limit 1 --name '^Text window$')
+window=$(wait_for_window '^Text window$' "$pid" player.log)
 # The window shows its picture once the window thread has uploaded it: grab until it matches.
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
+for attempt in $(seq 1 50); do
   sleep 0.2
-  import -window "$window" -depth 8 ppm:- 2>/dev/null | ppmtoppm > grabbed.ppm || continue
+  timeout 20 import -window "$window" -depth 8 ppm:- 2>/dev/null | ppmtoppm > grabbed.ppm || continue
   if cmp -s grabbed.ppm headless.ppm; then exit 0; fi
 done
 echo "the window's pixels differ from the headless snapshot" >&2
