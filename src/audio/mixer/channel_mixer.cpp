@@ -146,6 +146,13 @@ bool ChannelMixer::IsSamplePlaying(int sampleId) const {
   });
 }
 
+bool ChannelMixer::AnyChannelIn(std::initializer_list<ChannelState> states) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& ch) {
+    return std::find(states.begin(), states.end(), ch.state) != states.end();
+  });
+}
+
 void ChannelMixer::SetOutputLatency(size_t frames) {
   std::lock_guard lock(mutex_);
   latency_ = frames;

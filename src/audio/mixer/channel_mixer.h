@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -77,6 +78,8 @@ class ChannelMixer {
   void SetSampleRate(int sampleId, int rate);
   void SetChannelVolume(int channel, int volume);
   bool IsSamplePlaying(int sampleId) const;
+  // Whether any channel is in one of these states.
+  bool AnyChannelIn(std::initializer_list<ChannelState> states) const;
 
   struct Position {
     uint64_t frame = 0;  // within the current pass

@@ -330,6 +330,24 @@ void SetMusicStreamSource(VMState* state, MusicStreamSource source) { EventData(
 
 void SetHandlersChangedHook(VMState* state, HandlersChangedHook hook) { EventData(state).handlersChanged = hook; }
 
+void SetMediaProgressHook(VMState* state, MediaProgressHook hook) { EventData(state).mediaProgress = hook; }
+
+bool SleepForEvents(VMState* state) {
+  // Headless sound is mixed as the virtual clock passes: 10 ms steps, as the streaming
+  // thread refills a real device.
+  constexpr int64_t kMediaStepUs = 10000;
+  events::EventLoop& loop = Events(state);
+  const MediaProgressHook progress = EventData(state).mediaProgress;
+  if (!loop.timers().threaded() && progress && progress(state)) {
+    loop.Wait(loop.clock().PeekUs() + kMediaStepUs);
+    progress(state);
+    return true;
+  }
+  if (loop.idle()) return false;
+  loop.Wait(events::kNeverUs);
+  return true;
+}
+
 bool CallFillMusicBuffer(VMState* state, ObjectId id, double samples, double count,
                          DispatchOutcome& outcome, ErrorCode& error) {
   const HandlerSlot slot = EventData(state).globalHandlers[events::kFillMusicBuffer];

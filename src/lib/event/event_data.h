@@ -44,6 +44,9 @@ using MusicStreamSource = bool (*)(VMState* state, DispatchOutcome& outcome, Err
 // Told after every InstallEventHandler, so that producers of queued events (the sound library)
 // make them only while a handler for them is installed.
 using HandlersChangedHook = void (*)(VMState* state);
+// Virtual time: brings the sound that plays up to the clock (posting the events that became
+// due) and says whether something still plays toward an event that a handler waits for.
+using MediaProgressHook = bool (*)(VMState* state);
 
 struct EventLibraryData : LibraryData {
   ~EventLibraryData() override;
@@ -59,6 +62,7 @@ struct EventLibraryData : LibraryData {
   bool clipboardWatched = false;  // the window system was asked for clipboard changes
   MusicStreamSource musicStream = nullptr;  // set by the sound library
   HandlersChangedHook handlersChanged = nullptr;  // set by the sound library
+  MediaProgressHook mediaProgress = nullptr;      // set by the sound library
 };
 
 EventLibraryData& EventData(VMState* state);
@@ -99,6 +103,12 @@ void PushDispatchResult(VMState* state, DispatchOutcome& outcome);
 // The dispatcher's first source, a music stream that wants data, is the sound library's.
 void SetMusicStreamSource(VMState* state, MusicStreamSource source);
 void SetHandlersChangedHook(VMState* state, HandlersChangedHook hook);
+void SetMediaProgressHook(VMState* state, MediaProgressHook hook);
+
+// One sleep of a wait that dispatches events, until something may have happened. False on
+// virtual time when nothing can happen any more: no timer is due and no sound plays toward
+// a handled event (which is stepped along with the clock meanwhile).
+bool SleepForEvents(VMState* state);
 // Calls the "FillMusicBuffer" handler with "id", "samples" and "count"; false when none is
 // installed. Its results, if any, are left on the stack as for a dispatch.
 bool CallFillMusicBuffer(VMState* state, ObjectId id, double samples, double count,

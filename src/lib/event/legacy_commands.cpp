@@ -158,8 +158,7 @@ int WhileMouseOn(VMState* state, ButtonLibraryData& data, events::EventLoop& loo
       if (outcome.nresults > 0) Pop(state, 1);  // the handler's results table
       continue;
     }
-    if (loop.idle()) return QuitWait(state);
-    loop.Wait(events::kNeverUs);
+    if (!SleepForEvents(state)) return QuitWait(state);
   }
 }
 

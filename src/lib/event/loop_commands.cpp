@@ -35,7 +35,7 @@ int CmdWaitEvent(VMState* state) {
       PushDispatchResult(state, outcome);
       return 1;
     }
-    if (loop.idle()) {
+    if (!SleepForEvents(state)) {
       // Virtual time with nothing left to happen: nobody will ever wake this wait, so the
       // run ends as if the window had been closed.
       if (loop.queue().Count() == 0 && loop.ports().Pending() == 0) {
@@ -43,9 +43,7 @@ int CmdWaitEvent(VMState* state) {
         if (loop.ports().name().empty()) return QuitRequested(state);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      continue;
     }
-    loop.Wait(events::kNeverUs);
   }
 }
 

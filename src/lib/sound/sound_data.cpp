@@ -61,6 +61,13 @@ void SoundOutput::SetWanted(bool sampleLoop, bool sampleEnd, bool musicEnd) {
                 std::memory_order_release);
 }
 
+bool SoundOutput::PlaysTowardWantedEvent() const {
+  using audio::ChannelState;
+  const uint32_t wanted = wanted_.load(std::memory_order_acquire);
+  return ((wanted & (kWantSampleLoop | kWantSampleEnd)) && mixer_.AnyChannelIn({ChannelState::Playing})) ||
+         ((wanted & kWantMusicEnd) && mixer_.AnyChannelIn({ChannelState::Module, ChannelState::Stream}));
+}
+
 void SoundOutput::Sync() {
   if (device_) device_->Sync();
 }
@@ -83,6 +90,15 @@ void HandlersChanged(VMState* state) {
                          handlers[events::kOnMusicEnd].set());
 }
 
+// A headless run mixes only as its virtual clock passes: waits for events step the clock on
+// while something plays that a handler waits to hear the end of.
+bool SoundPlaysOn(VMState* state) {
+  SoundOutput& output = Sound(state).output;
+  if (!output.IsOpen() || output.RealTime()) return false;
+  output.Sync();
+  return output.PlaysTowardWantedEvent();
+}
+
 }  // namespace
 
 ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
@@ -93,6 +109,7 @@ ErrorCode InitSoundLibrary(VMState* state, LibraryRuntime& runtime) {
   RegisterSoundAttributes(state);
   SetMusicStreamSource(state, MusicStreamWantsData);
   SetHandlersChangedHook(state, HandlersChanged);
+  SetMediaProgressHook(state, SoundPlaysOn);
   if (ErrorCode error = RegisterObjectList(state, sound.samples)) return error;
   return RegisterObjectList(state, sound.music);
 }

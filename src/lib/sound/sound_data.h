@@ -75,6 +75,8 @@ class SoundOutput {
   void Sync();
   // Which events are made: only those whose handler is installed (any thread reads it).
   void SetWanted(bool sampleLoop, bool sampleEnd, bool musicEnd);
+  // A sample or music plays whose end or pass a handler waits for.
+  bool PlaysTowardWantedEvent() const;
   audio::ChannelMixer& Mixer() { return mixer_; }
   void Close();
 
