@@ -88,7 +88,7 @@ def main():
     problem = None
     try:
         window = None
-        if wait_for(lambda: window_id(TITLE) is not None, 15):
+        if wait_for(lambda: window_id(TITLE) is not None, 60):
             window = window_id(TITLE)
         if window is None:
             problem = "the player's window never appeared"

@@ -20,7 +20,11 @@ EXPECTED = ["OnMouseDown 40 30", "OnMouseUp 40 30", "OnKeyDown q", "CloseWindow"
 
 
 def window_id(title):
+    """The id of the window with this title once it is shown (the player makes its windows
+    hidden and shows them when ready), else None."""
     info = subprocess.run(["xwininfo", "-name", title], capture_output=True, text=True)
+    if "IsViewable" not in info.stdout:
+        return None
     for line in info.stdout.splitlines():
         if "Window id:" in line:
             return int(line.split("Window id:")[1].split()[0], 16)
@@ -79,12 +83,13 @@ def pack_applet(vxasm, vxpack, case, work, name):
 
 
 def xdotool(*arguments):
-    subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True)
+    # A bounded wait: a command that hangs (a focus that never comes) fails the test.
+    subprocess.run(["xdotool"] + [str(a) for a in arguments], check=True, timeout=30)
 
 
 def start_player_window(player, applet, debug, work, title, extra_env=None):
     """Starts the player on the real X server (headless and scripted input switched off) and
-    waits up to 15 s for its window, then focuses it. Returns (process, window); window is
+    waits up to 60 s for its window, then focuses it. Returns (process, window); window is
     None when it never appeared (the caller kills the process)."""
     environment = {k: v for k, v in os.environ.items()
                    if k not in ("TEMBROVIA_HEADLESS", "TEMBROVIA_INPUT")}
@@ -92,7 +97,7 @@ def start_player_window(player, applet, debug, work, title, extra_env=None):
     process = subprocess.Popen([player, "-DEBUGDEVICE", "::file" + debug, applet],
                                env=environment, cwd=work, stdout=subprocess.DEVNULL)
     window = None
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 60
     while window is None and time.monotonic() < deadline:
         time.sleep(0.1)
         window = window_id(title)

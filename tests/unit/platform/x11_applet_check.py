@@ -57,7 +57,8 @@ def main():
                                stdout=subprocess.DEVNULL)
     try:
         grabbed, ident = None, None
-        deadline = time.monotonic() + 15
+        # Generous: a loaded machine may take long to start the player; a match ends it early.
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline and grabbed != expected:
             time.sleep(0.1)
             ident = ident or window_id(TITLE)
