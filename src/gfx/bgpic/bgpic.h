@@ -7,6 +7,7 @@
 
 #include "common/error_codes.h"
 #include "gfx/bgpic/fill.h"
+#include "gfx/bitmap/clip_region.h"
 #include "gfx/bitmap/pixel_buffer.h"
 
 namespace tembrovia::gfx {
@@ -27,6 +28,9 @@ struct BGPic {
   FillDescription fill;  // generates a kGenerated picture again at any size
   std::unique_ptr<BGPicAttachment> layers;  // made when the first layer is added
   std::unique_ptr<BGPicAttachment> buttons;  // its button list, made with the first button
+  // The clip region active while it is shown and its display is the output: it stays with
+  // the BGPic, so showing another one brings that one's region (freeing the region ends it).
+  std::weak_ptr<const ClipRegion> clip;
 
   const Bitmap& Current() const { return current.pixels ? current : source; }
   int32_t Width() const { return Current().Width(); }

@@ -116,8 +116,10 @@ struct Display {
   int32_t asyncDrawUsers = 0;  // kept by asynchronous drawing
   int32_t satellites = 0;
   // The clip region active while the display's picture is the output (also while double
-  // buffering); freeing the region ends it.
-  std::weak_ptr<const ClipRegion> clip;
+  // buffering): the shown BGPic's; the display's own only while it shows none.
+  std::weak_ptr<const ClipRegion>& PictureClip() { return bgpic ? bgpic->clip : ownClip; }
+  const std::weak_ptr<const ClipRegion>& PictureClip() const { return bgpic ? bgpic->clip : ownClip; }
+  std::weak_ptr<const ClipRegion> ownClip;
   // The pointer image shown over the window: its script identity (number -1 and no handle:
   // the system arrow), the platform cursor, and the hold that keeps the image while shown.
   int32_t pointerNumber = -1;
@@ -149,7 +151,7 @@ struct Display {
   PixelBuffer* Picture() { return doubleBuffer ? doubleBuffer->back.get() : back.get(); }
   // The clip region of the current output, null when none is active.
   std::shared_ptr<const ClipRegion> ActiveClip() const {
-    return output.pixels ? output.clip.lock() : clip.lock();
+    return output.pixels ? output.clip.lock() : PictureClip().lock();
   }
 };
 

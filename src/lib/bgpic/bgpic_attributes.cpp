@@ -10,16 +10,12 @@ namespace tembrovia {
 namespace {
 
 // The clip region active on the BGPic: the one set while the BGPic is selected as the output,
-// else the one of the display that shows it; null when none.
+// else the one it keeps for when it is shown; null when none.
 std::shared_ptr<const gfx::ClipRegion> ActiveClip(VMState* state, const BgPicObject& object) {
   if (const OutputSelection* s = ActiveSelection(state); s && s->record == &object && s->display) {
     if (auto clip = s->display->output.clip.lock()) return clip;
   }
-  if (!object.displays) return nullptr;
-  for (const gfx::Display* d : object.displays->List()) {
-    if (d->bgpic == object.bgpic.get()) return d->clip.lock();
-  }
-  return nullptr;
+  return object.bgpic->clip.lock();
 }
 
 int AnswerBgPic(VMState* state, int32_t attribute) {

@@ -69,7 +69,7 @@ int CmdSetClipRegion(VMState* state) {
   if (display.output.kind == gfx::kOutputMask || display.output.kind == gfx::kOutputAlpha)
     return ERR_WRONGUSAGE;
   std::weak_ptr<const gfx::ClipRegion>& slot =
-      display.output.pixels ? display.output.clip : display.clip;
+      display.output.pixels ? display.output.clip : display.PictureClip();
   const ObjectId id = ReadObjectId(state, 1);
   if (!id.is_handle() && (id.number == 0 || id.number == -1)) {
     slot.reset();
