@@ -24,23 +24,24 @@ constexpr std::string_view kTypeNames[] = {
 
 // Every type a layer can have. Object layers ask their LayerSource for pictures, content
 // layers render their own; types of subsystems still to come are listed so that they need
-// only supply their source or content.
+// only supply their source or content. Redraw kinds are drawn anew (RenderScaled) where a
+// display scales each layer; the others have their pictures transformed.
 constexpr LayerKind kKinds[] = {
     {kLayerBrush, kKindObject},
     {kLayerBrushPart, kKindObject | kKindPart},
     {kLayerBgPicPart, kKindObject | kKindPart},
     {kLayerAnim, kKindObject | kKindFrames},
-    {kLayerTextObject, kKindObject | kKindText},
-    {kLayerTextOut, kKindContent | kKindText},
-    {kLayerPrint, kKindContent | kKindText},
-    {kLayerBox, kKindContent | kKindShape},
-    {kLayerCircle, kKindContent | kKindShape},
-    {kLayerEllipse, kKindContent | kKindShape},
-    {kLayerLine, kKindContent | kKindShape},
-    {kLayerPlot, kKindContent},
-    {kLayerPolygon, kKindContent | kKindShape},
-    {kLayerArc, kKindContent | kKindShape},
-    {kLayerVectorPath, kKindObject | kKindContent},
+    {kLayerTextObject, kKindObject | kKindText | kKindRedraw},
+    {kLayerTextOut, kKindContent | kKindText | kKindRedraw},
+    {kLayerPrint, kKindContent | kKindText | kKindRedraw},
+    {kLayerBox, kKindContent | kKindShape | kKindRedraw},
+    {kLayerCircle, kKindContent | kKindShape | kKindRedraw},
+    {kLayerEllipse, kKindContent | kKindShape | kKindRedraw},
+    {kLayerLine, kKindContent | kKindShape | kKindRedraw},
+    {kLayerPlot, kKindContent | kKindRedraw},
+    {kLayerPolygon, kKindContent | kKindShape | kKindRedraw},
+    {kLayerArc, kKindContent | kKindShape | kKindRedraw},
+    {kLayerVectorPath, kKindObject | kKindContent | kKindRedraw},
     {kLayerVideo, kKindObject},
     {kLayerSprite, kKindObject | kKindFrames},
 };

@@ -19,6 +19,8 @@ namespace tembrovia::layers {
 
 using Rect = PixelRect;
 
+struct Layer;
+
 // Layer types: the object-type numbers.
 enum LayerType : int32_t {
   kLayerBrush = 3,
@@ -54,6 +56,7 @@ enum LayerKindFlag : uint32_t {
   kKindText = 0x8,       // text: dilated borders
   kKindPart = 0x10,      // a rectangle of its object (part offsets)
   kKindFrames = 0x20,    // frames of an anim
+  kKindRedraw = 0x40,    // vector-like: drawn anew at a display's scale, not stretched
 };
 
 struct LayerKind {
@@ -73,6 +76,12 @@ class LayerSource {
   // The picture (for anims the frame `frame`, 0-based); null when the object is gone.
   virtual const gfx::Bitmap* Picture(int32_t frame) const = 0;
   virtual int32_t FrameCount() const { return 1; }
+  // The picture drawn anew at fx x fy times the size it has for `layer` (text objects);
+  // ERR_WRONGUSAGE when the object cannot be, and its picture is then scaled instead.
+  virtual ErrorCode RenderScaled(const Layer& /*layer*/, double /*fx*/, double /*fy*/,
+                                 gfx::Bitmap& /*out*/) const {
+    return ERR_WRONGUSAGE;
+  }
   int32_t number = 0;           // the object's identity as scripts name it
   const void* handle = nullptr;
 };
@@ -86,6 +95,13 @@ class LayerContent {
   // True when a border of this colour already shows the whole body (a plain shape of the
   // same colour): the body is then not drawn.
   virtual bool BorderHidesBody(uint32_t /*borderColor*/) const { return false; }
+  // The picture drawn anew at fx x fy times the size of `layer`'s content picture, for a
+  // display that scales each layer (sharp text and shapes rather than stretched pixels).
+  // ERR_WRONGUSAGE when this content cannot be: its picture is then scaled instead.
+  virtual ErrorCode RenderScaled(const Layer& /*layer*/, double /*fx*/, double /*fy*/,
+                                 gfx::Bitmap& /*out*/) const {
+    return ERR_WRONGUSAGE;
+  }
 };
 
 // Per-layer data another library keeps (the script's object data): freed with the layer.

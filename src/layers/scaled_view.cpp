@@ -9,7 +9,8 @@
 namespace tembrovia::layers {
 namespace {
 
-int32_t Scale(int32_t v, double f) { return static_cast<int32_t>(v * f); }
+int32_t Clamp(double v) { return static_cast<int32_t>(std::clamp(v, -2e9, 2e9)); }
+int32_t Scale(int32_t v, double f) { return Clamp(std::trunc(v * f)); }
 
 const void* PictureOf(const Layer& layer) {
   if (layer.contentImage.pixels) return layer.contentImage.pixels.get();
@@ -43,11 +44,22 @@ Rect ScaledView::ToOutput(const Rect& r) const {
   return {clamp(x0), clamp(y0), clamp(x1 - x0), clamp(y1 - y0)};
 }
 
-void ScaledView::Place(const Layer& origin, Layer& view) const {
-  view.x = Scale(origin.x, fx_);
-  view.y = Scale(origin.y, fy_);
+void ScaledView::Place(const Layer& origin, Layer& view, Record& record) const {
   view.anchorX = origin.anchorX;
   view.anchorY = origin.anchorY;
+  if (record.redrawn) {
+    // Drawn anew, the picture has its own size (within a pixel or two of the scaled one):
+    // its centre goes where the centre of the script picture lands.
+    const double cx = (origin.Left() + origin.drawnWidth / 2.0) * fx_;
+    const double cy = (origin.Top() + origin.drawnHeight / 2.0) * fy_;
+    view.x = Clamp(std::round(cx - view.drawnWidth / 2.0)) +
+             Clamp(std::trunc(view.drawnWidth * view.anchorX));
+    view.y = Clamp(std::round(cy - view.drawnHeight / 2.0)) +
+             Clamp(std::trunc(view.drawnHeight * view.anchorY));
+  } else {
+    view.x = Scale(origin.x, fx_);
+    view.y = Scale(origin.y, fy_);
+  }
   view.hidden = origin.hidden;
   view.style.transparency = origin.style.transparency;
   view.style.tint = origin.style.tint;
@@ -63,30 +75,62 @@ std::unique_ptr<Layer> ScaledView::MakeView(const Layer& origin, Record& record)
   view->type = origin.type;
   view->source = origin.source;
   if (origin.content) view->content = origin.content->Clone();
-  if (origin.contentImage.pixels &&
-      gfx::CopyBitmapRect(origin.contentImage, 0, 0, origin.contentImage.Width(),
-                          origin.contentImage.Height(), view->contentImage))
-    return nullptr;
-  view->width = origin.width;
-  view->height = origin.height;
-  view->partX = origin.partX;
-  view->partY = origin.partY;
-  view->frame = origin.frame;
   view->style = origin.style;
   view->transform = origin.transform;
-  // The layer's own matrix with its rows scaled to the output.
+  view->inTransition = origin.inTransition;
+  record = Record{};
+  record.origin = &origin;
+  record.revision = origin.revision;
+  record.width = origin.width;
+  record.height = origin.height;
+  record.partX = origin.partX;
+  record.partY = origin.partY;
+  record.frame = origin.frame;
+  record.transform = origin.transform;
+  record.picture = PictureOf(origin);
   gfx::Matrix2 m = EffectiveMatrix(origin.transform, origin.width, origin.height);
-  m.m0 *= fx_;
-  m.m1 *= fx_;
-  m.m2 *= fy_;
-  m.m3 *= fy_;
+  // Text and shapes are drawn anew at the scale; pictures are transformed.
+  const LayerKind* kind = FindLayerKind(origin.type);
+  if (kind && (kind->flags & kKindRedraw)) {
+    gfx::Bitmap drawn;
+    ErrorCode e = ERR_WRONGUSAGE;
+    if (origin.content) {
+      e = origin.content->RenderScaled(origin, fx_, fy_, drawn);
+    } else if (origin.source) {
+      e = origin.source->RenderScaled(origin, fx_, fy_, drawn);
+    }
+    if (!e && drawn.pixels) {
+      view->width = drawn.Width();
+      view->height = drawn.Height();
+      view->contentImage = std::move(drawn);
+      record.redrawn = true;
+    }
+  }
+  if (record.redrawn) {
+    // The content is at the scale already: the layer's own matrix acts on it as it acts on
+    // the script picture (S M S^-1, with S the factors).
+    m.m1 *= fx_ / fy_;
+    m.m2 *= fy_ / fx_;
+  } else {
+    if (origin.contentImage.pixels &&
+        gfx::CopyBitmapRect(origin.contentImage, 0, 0, origin.contentImage.Width(),
+                            origin.contentImage.Height(), view->contentImage))
+      return nullptr;
+    view->width = origin.width;
+    view->height = origin.height;
+    view->partX = origin.partX;
+    view->partY = origin.partY;
+    view->frame = origin.frame;
+    // The layer's own matrix with its rows scaled to the output.
+    m.m0 *= fx_;
+    m.m1 *= fx_;
+    m.m2 *= fy_;
+    m.m3 *= fy_;
+  }
   view->transform.matrix = m;
   view->transform.matrixSet = true;
-  view->inTransition = origin.inTransition;
   if (UpdateGeometry(*view)) return nullptr;
-  Place(origin, *view);
-  record = {&origin,          origin.revision, origin.width,     origin.height, origin.partX,
-            origin.partY,     origin.frame,    origin.transform, PictureOf(origin)};
+  Place(origin, *view, record);
   return view;
 }
 
@@ -110,7 +154,7 @@ void ScaledView::Sync(const LayerStack& stack) {
           r.picture == PictureOf(origin)) {
         view = std::move(old[it->second]);
         record = r;
-        Place(origin, *view);
+        Place(origin, *view, record);
       }
     }
     if (!view) view = MakeView(origin, record);

@@ -1,6 +1,7 @@
 // The output view of a stack on a display that scales every layer (rather than the finished
 // picture) to its window's size: per layer a scaled copy with its own pictures, kept until
-// the layer changes, and composition of those copies at the scaled size.
+// the layer changes, and composition of those copies at the scaled size. Text and shapes are
+// drawn anew at the scale (their content's RenderScaled); pictures are transformed.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +49,11 @@ class ScaledView {
     int32_t frame = 0;
     LayerTransform transform;
     const void* picture = nullptr;  // the picture it was made from
+    bool redrawn = false;           // drawn anew at the scale: placed by its centre
   };
 
   std::unique_ptr<Layer> MakeView(const Layer& origin, Record& record) const;
-  void Place(const Layer& origin, Layer& view) const;
+  void Place(const Layer& origin, Layer& view, Record& record) const;
 
   double fx_ = 1;
   double fy_ = 1;

@@ -28,7 +28,9 @@
 #include "lib/layers/layer_style.h"
 #include "lib/layers/layers_commands.h"
 #include "lib/layers/layers_data.h"
+#include "lib/layers/shape_layers.h"
 #include "lib/text/text_data.h"
+#include "lib/text/text_output.h"
 
 namespace tembrovia {
 namespace {
@@ -156,22 +158,31 @@ ErrorCode FindObjectFor(VMState* state, int32_t type, ObjectId id, ObjectRecord*
 // Text objects shown by layers.
 class TextObjectSource : public layers::LayerSource {
  public:
-  TextObjectSource(std::shared_ptr<layers::LayerSource> counted, const TextObject* object)
-      : counted_(std::move(counted)), object_(object) {
+  TextObjectSource(std::shared_ptr<layers::LayerSource> counted, const TextObject* object,
+                   text::ConstantLookup lookup)
+      : counted_(std::move(counted)), object_(object), lookup_(std::move(lookup)) {
     number = counted_->number;
     handle = counted_->handle;
   }
   const gfx::Bitmap* Picture(int32_t) const override { return &object_->picture.picture; }
+  // The object's text rendered again at its own scale and angle times the display's.
+  ErrorCode RenderScaled(const Layer& /*layer*/, double fx, double fy,
+                         gfx::Bitmap& out) const override {
+    return RenderTextScaled(object_->request, lookup_, 0, 0, object_->scaleX, object_->scaleY,
+                            object_->angle, fx, fy, true, out);
+  }
 
  private:
   std::shared_ptr<layers::LayerSource> counted_;  // holds the in-use count
   const TextObject* object_;
+  text::ConstantLookup lookup_;
 };
 
 std::shared_ptr<layers::LayerSource> SourceFor(VMState* state, int32_t type, ObjectRecord* record) {
   std::shared_ptr<layers::LayerSource> source = MakeObjectSource(state, record);
   if (type == layers::kLayerTextObject)
-    return std::make_shared<TextObjectSource>(std::move(source), static_cast<TextObject*>(record));
+    return std::make_shared<TextObjectSource>(std::move(source), static_cast<TextObject*>(record),
+                                              ScriptConstants(state));
   return source;
 }
 

@@ -20,6 +20,7 @@
 #include "lib/layers/layer_buttons.h"
 #include "lib/layers/shape_layers.h"
 #include "lib/text/text_data.h"
+#include "lib/text/text_output.h"
 
 namespace tembrovia {
 namespace {
@@ -206,7 +207,8 @@ ErrorCode MakeTextLayer(VMState* state, int32_t layerType, const text::TextReque
   if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   auto layer = std::make_unique<Layer>();
   layer->type = layerType;
-  layer->content = std::make_unique<TextContent>(request, ctx.display->cursorY);
+  layer->content =
+      std::make_unique<TextContent>(request, ScriptConstants(state), ctx.display->cursorY);
   if (ErrorCode e = gfx::CopyBitmap(picture, layer->contentImage)) return e;
   layer->width = picture.Width();
   layer->height = picture.Height();

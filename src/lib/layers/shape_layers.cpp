@@ -1,5 +1,11 @@
 #include "lib/layers/shape_layers.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/bitmap/blit.h"
+#include "gfx/bitmap/planes.h"
+
 #include "common/numeric_conversion.h"
 #include "gfx/display/display_flags.h"
 #include "lib/core/arguments.h"
@@ -24,6 +30,103 @@ void SetNumber(VMState* state, const char* key, double value) {
 bool ShapeContent::BorderHidesBody(uint32_t borderColor) const {
   return request.style.formStyle == gfx::draw::kFormNormal &&
          (request.color & 0xFFFFFF) == (borderColor & 0xFFFFFF);
+}
+
+ErrorCode ShapeContent::RenderScaled(const layers::Layer& /*layer*/, double fx, double fy,
+                                     gfx::Bitmap& out) const {
+  if (!(fx > 0) || !(fy > 0) || !std::isfinite(fx) || !std::isfinite(fy)) return ERR_WRONGUSAGE;
+  ShapeRequest r = request;
+  if (gfx::draw::NormalizeFillStyle(r.style.fillStyle) == gfx::kFillTexture) return ERR_WRONGUSAGE;
+  // Lengths along an axis follow its factor; widths without a direction the mean of both.
+  const double mean = std::sqrt(fx * fy);
+  auto length = [](double v, double f) {
+    return static_cast<int32_t>(std::clamp(std::round(v * f), 1.0, double{1 << 24}));
+  };
+  auto place = [](int32_t v, double f) {
+    return static_cast<int32_t>(std::clamp(std::round(v * f), -1e9, 1e9));
+  };
+  if (r.type == gfx::draw::kShapePlot) {
+    // A pixel at the scale is a block of its colour.
+    const int32_t w = length(1, fx), h = length(1, fy);
+    if (ErrorCode e = gfx::CreatePixelBuffer(w, h, out.pixels)) return e;
+    gfx::FillRectangle(*out.pixels, 0, 0, w, h, r.color & 0xFFFFFF);
+    if (r.color >> 24) {
+      if (ErrorCode e = gfx::CreateAlphaPlane(w, h, false, out.alpha)) return e;
+      gfx::FillAlphaRectangle(*out.alpha, 0, 0, w, h,
+                              static_cast<uint8_t>(gfx::draw::ColorOpacity(r.color)));
+    }
+    return ERR_NONE;
+  }
+  switch (r.type) {
+    case gfx::draw::kShapeBox:
+      r.width = length(r.width, fx);
+      r.height = length(r.height, fy);
+      break;
+    case gfx::draw::kShapeCircle:
+    case gfx::draw::kShapeEllipse:
+    case gfx::draw::kShapeArc:
+      // Sizes are 2r + 1: the radii are scaled.
+      r.width = 2 * static_cast<int32_t>(std::clamp(std::round((r.width - 1) / 2 * fx), 0.0,
+                                                    double{1 << 23})) + 1;
+      r.height = 2 * static_cast<int32_t>(std::clamp(std::round((r.height - 1) / 2 * fy), 0.0,
+                                                     double{1 << 23})) + 1;
+      break;
+    case gfx::draw::kShapePolygon:
+      for (size_t i = 0; i < r.vertices.size(); ++i) r.vertices[i] *= i % 2 ? fy : fx;
+      break;
+    case gfx::draw::kShapeLine:
+      r.lineEnd = {place(r.lineEnd.x, fx), place(r.lineEnd.y, fy)};
+      r.thickness = length(r.thickness, mean);
+      break;
+    default:
+      return ERR_WRONGUSAGE;
+  }
+  r.x = place(r.x, fx);
+  r.y = place(r.y, fy);
+  r.style.lineWidth = length(r.style.lineWidth, mean);
+  r.style.edgeSize = length(r.style.edgeSize, mean);
+  r.style.shadowSize = length(r.style.shadowSize, mean);
+  // The shape's own transform acts on the scaled shape as it did on the plain one.
+  if (!r.transform.IsIdentity()) {
+    r.transform.matrix.m1 *= fx / fy;
+    r.transform.matrix.m2 *= fy / fx;
+  }
+  gfx::draw::RenderedShape rendered;
+  if (ErrorCode e = gfx::draw::RenderShape(r, {}, rendered)) return e;
+  if (!rendered.picture.pixels) return ERR_WRONGUSAGE;
+  out = std::move(rendered.picture);
+  return ERR_NONE;
+}
+
+ErrorCode RenderTextScaled(const text::TextRequest& request, const text::ConstantLookup& lookup,
+                           int32_t shownWidth, int32_t shownHeight, double scaleX, double scaleY,
+                           double angle, double fx, double fy, bool smooth, gfx::Bitmap& out) {
+  if (!request.style.font || !lookup) return ERR_WRONGUSAGE;
+  // Turned after a scale that differs across and down, the text is no longer text at a size.
+  if (std::fmod(angle, 360.0) != 0 && std::fabs(fx - fy) > 1e-9) return ERR_WRONGUSAGE;
+  text::TextRequest copy = request;
+  if (shownWidth > 0) {
+    text::TextLayout layout;
+    if (ErrorCode e = text::LayoutText(copy, lookup, layout)) return e;
+    if (int64_t{layout.boxRight} - layout.boxLeft != shownWidth ||
+        int64_t{layout.boxBottom} - layout.boxTop != shownHeight)
+      return ERR_WRONGUSAGE;
+  }
+  text::TextPicture picture;
+  if (ErrorCode e = text::RenderTextObject(copy, lookup, scaleX * fx, scaleY * fy, angle, smooth,
+                                           picture))
+    return e;
+  if (!picture.picture.pixels) return ERR_WRONGUSAGE;
+  out = std::move(picture.picture);
+  return ERR_NONE;
+}
+
+ErrorCode TextContent::RenderScaled(const layers::Layer& layer, double fx, double fy,
+                                    gfx::Bitmap& out) const {
+  if (!layer.contentImage.pixels) return ERR_WRONGUSAGE;
+  return RenderTextScaled(request, lookup, layer.contentImage.Width(),
+                          layer.contentImage.Height(), 1, 1, 0, fx, fy, layer.transform.smooth,
+                          out);
 }
 
 bool LayersTakeDrawing(VMState* state) {

@@ -21,6 +21,10 @@ class ShapeContent : public layers::LayerContent {
     return std::make_unique<ShapeContent>(request);
   }
   bool BorderHidesBody(uint32_t borderColor) const override;
+  // The shape with its sizes, line widths, edge and shadow scaled (a textured fill is left to
+  // the picture scaler: its texture is a picture).
+  ErrorCode RenderScaled(const layers::Layer& layer, double fx, double fy,
+                         gfx::Bitmap& out) const override;
   gfx::draw::ShapeRequest request;
 };
 
@@ -28,14 +32,27 @@ class ShapeContent : public layers::LayerContent {
 // again when its text or options change.
 class TextContent : public layers::LayerContent {
  public:
-  explicit TextContent(text::TextRequest request, int32_t cursorY = 0)
-      : request(std::move(request)), cursorY(cursorY) {}
+  TextContent(text::TextRequest request, text::ConstantLookup lookup, int32_t cursorY = 0)
+      : request(std::move(request)), lookup(std::move(lookup)), cursorY(cursorY) {}
   std::unique_ptr<layers::LayerContent> Clone() const override {
-    return std::make_unique<TextContent>(request, cursorY);
+    return std::make_unique<TextContent>(request, lookup, cursorY);
   }
+  // The text laid out and rendered again at the scale (scalable fonts at the scaled size).
+  // Text whose picture is not its plain request (turned or scaled by draw tags, a scaled
+  // text object) is left to the picture scaler.
+  ErrorCode RenderScaled(const layers::Layer& layer, double fx, double fy,
+                         gfx::Bitmap& out) const override;
   text::TextRequest request;
+  text::ConstantLookup lookup;  // the script's constants, for tags in the text
   int32_t cursorY = 0;  // the text cursor's line when the text was printed
 };
+
+// Renders a text request again at fx x fy, or ERR_WRONGUSAGE when `shown` (w x h) is not the
+// request's picture at scale 1 and angle 0 times (scaleX, scaleY): a text object scaled or
+// turned on its own, text transformed by draw tags.
+ErrorCode RenderTextScaled(const text::TextRequest& request, const text::ConstantLookup& lookup,
+                           int32_t shownWidth, int32_t shownHeight, double scaleX, double scaleY,
+                           double angle, double fx, double fy, bool smooth, gfx::Bitmap& out);
 
 // Reads the text keys ("text", the font and its style, "align", "wordwrap", "encoding",
 // "color", the margins, "cursorx"/"cursory" and "tabs") into a text layer and renders it

@@ -1,5 +1,6 @@
 // The scaled output view: layers drawn at the display's scale from their own pictures, the
-// views kept while only positions change and made again when a layer's content changes.
+// views kept while only positions change and made again when a layer's content changes;
+// content drawn anew at the scale and placed by its centre.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -97,6 +98,106 @@ TEST(ScaledView, RectanglesCoverEveryTouchedOutputPixel) {
   view.SetFactors(0, -1);  // refused: back to 1:1
   EXPECT_EQ(view.FactorX(), 1);
   EXPECT_EQ(view.FactorY(), 1);
+}
+
+// Content that draws itself anew at a scale as a solid picture of the size it is asked for
+// (plus `extra` pixels across), counting the requests; `refuse` makes it decline.
+class SolidContent : public LayerContent {
+ public:
+  SolidContent(uint32_t color, int32_t extra, bool refuse, int* calls)
+      : color_(color), extra_(extra), refuse_(refuse), calls_(calls) {}
+  std::unique_ptr<LayerContent> Clone() const override {
+    return std::make_unique<SolidContent>(color_, extra_, refuse_, calls_);
+  }
+  ErrorCode RenderScaled(const Layer& layer, double fx, double fy,
+                         gfx::Bitmap& out) const override {
+    ++*calls_;
+    if (refuse_) return ERR_WRONGUSAGE;
+    const auto w = static_cast<int32_t>(layer.width * fx) + extra_;
+    const auto h = static_cast<int32_t>(layer.height * fy);
+    out.pixels = Filled(w, h, color_);
+    return ERR_NONE;
+  }
+
+ private:
+  uint32_t color_;
+  int32_t extra_;
+  bool refuse_;
+  int* calls_;
+};
+
+// A layer of `type` whose script picture is red and whose content draws itself `color`.
+std::unique_ptr<Layer> SelfDrawn(int32_t type, int32_t x, int32_t y, int32_t w, int32_t h,
+                                 uint32_t color, int32_t extra, bool refuse, int* calls) {
+  auto layer = std::make_unique<Layer>();
+  layer->type = type;
+  layer->content = std::make_unique<SolidContent>(color, extra, refuse, calls);
+  layer->contentImage.pixels = Filled(w, h, 0xFF0000);
+  layer->width = w;
+  layer->height = h;
+  layer->x = x;
+  layer->y = y;
+  EXPECT_EQ(UpdateGeometry(*layer), ERR_NONE);
+  return layer;
+}
+
+TEST(ScaledView, RedrawKindsAreDrawnAnewOthersStretched) {
+  constexpr uint32_t kBack = 0x101010;
+  struct Case {
+    int32_t type;
+    bool refuse;
+    uint32_t shown;  // the colour the output shows
+  } cases[] = {
+      {kLayerBox, false, 0x00FF00},       // a shape: drawn anew
+      {kLayerTextOut, false, 0x00FF00},   // text: drawn anew
+      {kLayerBrush, false, 0xFF0000},     // a picture: its picture is stretched
+      {kLayerBox, true, 0xFF0000},        // content that cannot: stretched
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    LayerStack stack;
+    auto background = Filled(12, 8, kBack);
+    ASSERT_EQ(stack.Insert(SelfDrawn(c.type, 2, 2, 4, 2, 0x00FF00, 0, c.refuse, &calls), -1),
+              ERR_NONE);
+    auto out = Filled(36, 24, 0);
+    ScaledView view;
+    view.SetFactors(3, 3);
+    view.Compose(stack, background.get(), 12, 8, out.get(), {0, 0, 12, 8});
+    EXPECT_EQ(out->At(6, 6), c.shown) << "type " << c.type;
+    EXPECT_EQ(out->At(17, 11), c.shown) << "type " << c.type;
+    EXPECT_EQ(out->At(5, 6), kBack);
+    EXPECT_EQ(out->At(18, 6), kBack);
+    EXPECT_EQ(calls, c.type == kLayerBrush ? 0 : 1) << "type " << c.type;
+    // Moving keeps the picture drawn at the scale.
+    stack.At(1)->x = 3;
+    view.Compose(stack, background.get(), 12, 8, out.get(), {2, 2, 5, 2});
+    EXPECT_EQ(out->At(9, 6), c.shown);
+    EXPECT_EQ(out->At(8, 6), kBack);
+    EXPECT_EQ(calls, c.type == kLayerBrush ? 0 : 1);
+  }
+}
+
+TEST(ScaledView, ContentDrawnAnewIsCentred) {
+  constexpr uint32_t kBack = 0x101010;
+  int calls = 0;
+  LayerStack stack;
+  auto background = Filled(12, 8, kBack);
+  // Drawn one pixel narrower than 4 x 3 (a size rounded down).
+  ASSERT_EQ(stack.Insert(SelfDrawn(kLayerBox, 2, 2, 4, 2, 0x00FF00, -1, false, &calls), -1),
+            ERR_NONE);
+  auto out = Filled(36, 24, 0);
+  ScaledView view;
+  view.SetFactors(3, 3);
+  view.Compose(stack, background.get(), 12, 8, out.get(), {0, 0, 12, 8});
+  // 11 pixels centred on 12 (6 .. 17): from 6.5, rounded to 7, to 17.
+  const Layer* shown = view.ViewOf(stack.At(1));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Left(), 7);
+  EXPECT_EQ(shown->drawnWidth, 11);
+  EXPECT_EQ(out->At(6, 6), kBack);
+  EXPECT_EQ(out->At(7, 6), 0x00FF00u);
+  EXPECT_EQ(out->At(17, 6), 0x00FF00u);
+  EXPECT_EQ(out->At(18, 6), kBack);
 }
 
 }  // namespace

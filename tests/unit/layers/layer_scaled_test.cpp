@@ -1,0 +1,137 @@
+// Layers on a display that scales each layer, through the commands: shapes and text drawn anew
+// at the window's size, not their pictures stretched.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gfx/display/display.h"
+#include "gfx/draw/render_shape.h"
+#include "layers/layer_stack.h"
+#include "layers/scaled_view.h"
+#include "lib/layers/shape_layers.h"
+#include "lib/display/display_data.h"
+#include "support/command_fixture.h"
+#include "support/headless_windows.h"
+#include "text/text_object.h"
+
+namespace tembrovia {
+namespace {
+
+constexpr uint32_t kGrey = 0x202020;
+
+class LayerScaledTest : public ::testing::Test {
+ protected:
+  InstalledHeadlessWindows windows;
+  CommandFixture fx;
+
+  // A 16 x 16 display shown at `scaled` x `scaled`, every layer drawn at that size.
+  void Open(int scaled) {
+    Ok("CreateDisplay", {1, Arg::Table({{"width", 16},
+                                        {"height", 16},
+                                        {"color", kGrey},
+                                        {"scalemode", 2},
+                                        {"scalewidth", scaled},
+                                        {"scaleheight", scaled}})});
+    Ok("OpenDisplay", {1});
+    Ok("EnableLayers", {});
+  }
+  void Ok(std::string_view command, std::vector<Arg> args) {
+    CallResult r = fx.Call(command, std::move(args));
+    ASSERT_TRUE(r.ok()) << command << ": " << r.message;
+  }
+  gfx::Display& Shown() { return *CurrentDisplay(fx.state()); }
+  // The window's picture.
+  const gfx::PixelBuffer& Window() {
+    EXPECT_NE(Shown().scaled, nullptr);
+    return *Shown().scaled;
+  }
+  layers::LayerStack& Stack() { return *layers::LayerStack::Of(*Shown().bgpic, false); }
+  // The box of the window's pixels of one colour.
+  layers::Rect Extent(uint32_t color) {
+    const gfx::PixelBuffer& w = Window();
+    int32_t x0 = w.width, y0 = w.height, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < w.height; ++y)
+      for (int32_t x = 0; x < w.width; ++x)
+        if (w.At(x, y) == color) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? layers::Rect{} : layers::Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+};
+
+TEST_F(LayerScaledTest, ShapesAreDrawnAnewAtTheWindowsSize) {
+  Open(48);
+  Ok("SetFillStyle", {1});               // #FILLCOLOR
+  Ok("Circle", {2, 3, 5, 0xFFFF00});     // 11 x 11 at 2, 3
+  // A circle of radius 15 drawn by the shape engine, not 11 pixels each made three: its box
+  // is 31 pixels wide (33 when stretched), centred where the script's lands (6 + 1, 9 + 1).
+  gfx::draw::ShapeRequest circle;
+  circle.type = gfx::draw::kShapeCircle;
+  circle.width = circle.height = 31;
+  circle.color = 0xFFFF00;
+  circle.style.fillStyle = 1;
+  // The window's pixels from 7, 10 on are the engine's circle, bit for bit.
+  auto differences = [&](int32_t radius, int32_t left, int32_t top) {
+    circle.width = circle.height = 2 * radius + 1;
+    gfx::draw::RenderedShape expected;
+    EXPECT_EQ(gfx::draw::RenderShape(circle, {}, expected), ERR_NONE);
+    const gfx::MaskPlane* mask = expected.picture.mask.get();
+    if (!mask) return -1;
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < mask->height; ++y)
+      for (int32_t x = 0; x < mask->width; ++x)
+        wrong += (Window().At(left + x, top + y) == 0xFFFF00) != mask->Get(x, y);
+    return wrong;
+  };
+  EXPECT_EQ(Extent(0xFFFF00), (layers::Rect{7, 10, 31, 31}));
+  EXPECT_EQ(differences(15, 7, 10), 0);
+  // Made larger by a style key (13 x 13 at 2, 3): drawn anew again, 37 wide from 7, 10.
+  Ok("SetLayerStyle", {1, Arg::Table({{"radius", 6}})});
+  EXPECT_EQ(Extent(0xFFFF00), (layers::Rect{7, 10, 37, 37}));
+  EXPECT_EQ(differences(18, 7, 10), 0);
+}
+
+TEST_F(LayerScaledTest, TextIsDrawnAnewAtTheWindowsSize) {
+  Open(48);
+  Ok("SetFont", {":::default_sans", 8, Arg::Table({{"engine", 4}})});
+  Ok("SetFontColor", {0xFFFFFF});
+  Ok("TextOut", {1, 1, "Ww"});
+  Ok("Locate", {1, 8});
+  Ok("Print", {"Ww"});
+  // The window shows the text engine's rendering at three times the size, composed pixel for
+  // pixel over the grey, about three times as wide as the script's picture.
+  for (int32_t position : {1, 2}) {
+    const layers::Layer* layer = Stack().At(position);
+    ASSERT_NE(layer, nullptr);
+    const auto* content = dynamic_cast<const TextContent*>(layer->content.get());
+    ASSERT_NE(content, nullptr);
+    text::TextRequest request = content->request;
+    text::TextPicture expected;
+    ASSERT_EQ(text::RenderTextObject(request, content->lookup, 3, 3, 0, false, expected),
+              ERR_NONE);
+    const gfx::Bitmap& picture = expected.picture;
+    EXPECT_NEAR(picture.Width(), 3 * layer->drawnWidth, 6) << "layer " << position;
+    const layers::Layer* view = Stack().output->ViewOf(layer);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->drawnWidth, picture.Width());
+    int32_t wrong = 0, ink = 0;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+      for (int32_t x = 0; x < picture.Width(); ++x) {
+        int32_t a = 255;
+        if (picture.alpha) a = picture.alpha->Row(y)[x];
+        else if (picture.mask) a = picture.mask->Get(x, y) ? 255 : 0;
+        const int32_t grey = 0x20, want = grey + (((0xFF - grey) * a) >> 8);
+        const uint32_t got = Window().At(view->Left() + x, view->Top() + y);
+        wrong += a == 255 ? got != 0xFFFFFF : static_cast<int32_t>(got & 0xFF) != want;
+        ink += a > 0;
+      }
+    EXPECT_GT(ink, 0) << "layer " << position;
+    EXPECT_EQ(wrong, 0) << "layer " << position;
+  }
+}
+
+}  // namespace
+}  // namespace tembrovia
