@@ -339,6 +339,7 @@ void ComposeRegion(LayerStack& stack, const gfx::PixelBuffer* background, int32_
     if (layer.type == kLayerNoObject || layer.hidden || layer.pending) continue;
     Rect work = rect;
     if (layer.clipRegion >= 0) work = Intersect(work, layer.clipRect);
+    if (!layer.bounds.Empty()) work = Intersect(work, layer.bounds);
     if (work.Empty()) continue;
     if (!layer.Region().Empty() && Intersect(layer.Region(), work).Empty()) continue;
     const gfx::MaskPlane* clipMask = layer.clipRegion >= 0 ? layer.clipMask.get() : nullptr;

@@ -153,11 +153,11 @@ Rect Layer::BorderRect() const {
   return {Left() - b, Top() - b, drawnWidth + 2 * b, drawnHeight + 2 * b};
 }
 
-Rect Layer::ShadowRect(double scaleX, double scaleY) const {
+Rect Layer::ShadowRect() const {
   Rect r = style.border.on ? BorderRect() : BodyRect();
   const int32_t g = Trunc(style.shadow.radius);
   r = {r.x - g, r.y - g, r.width + 2 * g, r.height + 2 * g};
-  const int32_t dx = Trunc(style.shadow.size * scaleX), dy = Trunc(style.shadow.size * scaleY);
+  const int32_t dx = Trunc(style.shadow.size * viewScaleX), dy = Trunc(style.shadow.size * viewScaleY);
   switch (style.shadow.dir) {
     case 0: r.y -= dy; break;
     case 1: r.y -= dy; r.x += dx; break;

@@ -250,6 +250,13 @@ struct Layer {
   int32_t drawnWidth = 0;    // after the transform
   int32_t drawnHeight = 0;
 
+  // Output views of a display that scales each layer (scaled_view.h): the display's factors,
+  // which scale the shadow's shift, and the rectangle the view may draw in (where a change of
+  // its layer is refreshed; empty: no limit).
+  double viewScaleX = 1;
+  double viewScaleY = 1;
+  Rect bounds;
+
   // The top-left corner after the anchor.
   int32_t Left() const;
   int32_t Top() const;
@@ -257,7 +264,7 @@ struct Layer {
   Rect BodyRect() const { return {Left(), Top(), drawnWidth, drawnHeight}; }
   // The border's rectangle (the body grown by the border size) and the shadow's.
   Rect BorderRect() const;
-  Rect ShadowRect(double scaleX = 1, double scaleY = 1) const;
+  Rect ShadowRect() const;
   // Body, shadow and border together: what a change of the layer makes stale.
   Rect Region() const;
 

@@ -19,6 +19,30 @@ const void* PictureOf(const Layer& layer) {
   return picture ? picture->pixels.get() : nullptr;
 }
 
+// The clip mask of stack rectangle `from` for output rectangle `to`: every output pixel takes
+// the bit of the stack pixel its centre lies on. Null when there is no memory for it.
+std::shared_ptr<const gfx::MaskPlane> ScaleClipMask(const gfx::MaskPlane& mask, const Rect& from,
+                                                    const Rect& to, double fx, double fy) {
+  if (to.Empty()) return nullptr;
+  std::unique_ptr<gfx::MaskPlane> out;
+  if (gfx::CreateMaskPlane(to.width, to.height, true, out)) return nullptr;
+  std::vector<int32_t> columns(static_cast<size_t>(to.width));
+  for (int32_t i = 0; i < to.width; ++i)
+    columns[i] = Clamp(std::floor((to.x + i + 0.5) / fx)) - from.x;
+  for (int32_t j = 0; j < to.height; ++j) {
+    const int32_t row = Clamp(std::floor((to.y + j + 0.5) / fy)) - from.y;
+    if (row < 0 || row >= mask.height) continue;
+    for (int32_t i = 0; i < to.width; ++i) {
+      const int32_t column = columns[i];
+      if (column >= 0 && column < mask.width && mask.Get(column, row)) out->Set(i, j, true);
+    }
+  }
+  return out;
+}
+
+// Sizes without a direction (blur radius and sigma) follow the mean of the two factors.
+double MeanFactor(double fx, double fy) { return std::sqrt(fx * fy); }
+
 }  // namespace
 
 void ScaledView::SetFactors(double fx, double fy) {
@@ -61,13 +85,28 @@ void ScaledView::Place(const Layer& origin, Layer& view, Record& record) const {
     view.y = Scale(origin.y, fy_);
   }
   view.hidden = origin.hidden;
+  view.pending = origin.pending;
+  view.inTransition = origin.inTransition;
   view.style.transparency = origin.style.transparency;
   view.style.tint = origin.style.tint;
   view.style.tintColor = origin.style.tintColor;
+  view.style.shadow.fade = origin.style.shadow.fade;
+  view.style.border.fade = origin.style.border.fade;
   view.clipRegion = origin.clipRegion;
   view.clipRect = origin.clipRegion >= 0 ? ToOutput(origin.clipRect) : Rect{};
-  // The clip mask is drawn at script size: only its rectangle carries over.
-  view.clipMask = nullptr;
+  if (origin.clipRegion < 0 || !origin.clipMask) {
+    view.clipMask = nullptr;
+    record.clipFrom = nullptr;
+  } else if (!view.clipMask || record.clipFrom != origin.clipMask ||
+             record.clipFromRect != origin.clipRect) {
+    view.clipMask = ScaleClipMask(*origin.clipMask, origin.clipRect, view.clipRect, fx_, fy_);
+    record.clipFrom = view.clipMask ? origin.clipMask : nullptr;
+    record.clipFromRect = origin.clipRect;
+    if (!view.clipMask) view.clipRect = {};  // no memory for the mask: not drawn at all
+  }
+  // What a change of the layer refreshes: the view never draws outside it, so nothing it
+  // drew is left behind when it moves, even where its own size is rounded differently.
+  view.bounds = ToOutput(origin.Region());
 }
 
 std::unique_ptr<Layer> ScaledView::MakeView(const Layer& origin, Record& record) const {
@@ -129,6 +168,15 @@ std::unique_ptr<Layer> ScaledView::MakeView(const Layer& origin, Record& record)
   }
   view->transform.matrix = m;
   view->transform.matrixSet = true;
+  // Shadow and border scaled with the layer: the shadow's shift by each factor (ShadowRect),
+  // its blur and the border's width (measured across) with it.
+  view->viewScaleX = fx_;
+  view->viewScaleY = fy_;
+  const double mean = MeanFactor(fx_, fy_);
+  view->style.shadow.radius = origin.style.shadow.radius * mean;
+  view->style.shadow.sigma = origin.style.shadow.sigma * mean;
+  if (origin.style.border.size > 0)
+    view->style.border.size = std::max(1, Clamp(std::round(origin.style.border.size * fx_)));
   if (UpdateGeometry(*view)) return nullptr;
   Place(origin, *view, record);
   return view;

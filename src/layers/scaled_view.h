@@ -1,7 +1,8 @@
 // The output view of a stack on a display that scales every layer (rather than the finished
 // picture) to its window's size: per layer a scaled copy with its own pictures, kept until
 // the layer changes, and composition of those copies at the scaled size. Text and shapes are
-// drawn anew at the scale (their content's RenderScaled); pictures are transformed.
+// drawn anew at the scale (their content's RenderScaled); pictures are transformed. Clip
+// masks, shadows and borders are scaled with their layer.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,8 @@ class ScaledView {
     LayerTransform transform;
     const void* picture = nullptr;  // the picture it was made from
     bool redrawn = false;           // drawn anew at the scale: placed by its centre
+    std::shared_ptr<const gfx::MaskPlane> clipFrom;  // the clip mask the view's was scaled from
+    Rect clipFromRect;
   };
 
   std::unique_ptr<Layer> MakeView(const Layer& origin, Record& record) const;

@@ -1,5 +1,5 @@
 // Layers on a display that scales each layer, through the commands: shapes and text drawn anew
-// at the window's size, not their pictures stretched.
+// at the window's size (not their pictures stretched) and clip masks scaled with their layer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +131,26 @@ TEST_F(LayerScaledTest, TextIsDrawnAnewAtTheWindowsSize) {
     EXPECT_GT(ink, 0) << "layer " << position;
     EXPECT_EQ(wrong, 0) << "layer " << position;
   }
+}
+
+TEST_F(LayerScaledTest, ClipMasksAreScaledWithTheLayer) {
+  Open(32);
+  // Brush 1: 4 x 4 black with a red 2 x 2 corner; its mask (black transparent) is the clip.
+  Ok("CreateBrush", {1, 4, 4, 0});
+  Ok("SelectBrush", {1});
+  Ok("SetFillStyle", {1});
+  Ok("Box", {0, 0, 2, 2, 0xFF0000});
+  Ok("EndSelect", {});
+  Ok("SetBrushTransparency", {1, 0});
+  Ok("CreateClipRegion", {1, 28, 1, 4, 4});  // #MASK of brush 1 at 4, 4
+  Ok("CreateBrush", {2, 4, 4, 0x00FF00});
+  Ok("DisplayBrush", {2, 4, 4});
+  Ok("SetLayerStyle", {1, Arg::Table({{"clipregion", 1}})});
+  EXPECT_EQ(Window().At(8, 8), 0x00FF00u);
+  EXPECT_EQ(Window().At(11, 11), 0x00FF00u);
+  EXPECT_EQ(Window().At(12, 8), kGrey);  // inside the region's box, outside its mask
+  EXPECT_EQ(Window().At(8, 12), kGrey);
+  EXPECT_EQ(Window().At(15, 15), kGrey);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scaled output view: layers drawn at the display's scale from their own pictures, the
 // views kept while only positions change and made again when a layer's content changes;
-// content drawn anew at the scale and placed by its centre.
+// content drawn anew at the scale (placed by its centre, kept inside the scaled area of its
+// layer), shadows, borders and clip masks scaled with their layer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -177,12 +178,12 @@ TEST(ScaledView, RedrawKindsAreDrawnAnewOthersStretched) {
   }
 }
 
-TEST(ScaledView, ContentDrawnAnewIsCentred) {
+TEST(ScaledView, ContentDrawnAnewIsCentredAndKeptInsideItsScaledArea) {
   constexpr uint32_t kBack = 0x101010;
   int calls = 0;
   LayerStack stack;
   auto background = Filled(12, 8, kBack);
-  // Drawn one pixel narrower than 4 x 3 (a size rounded down).
+  // Drawn one pixel narrower (a size rounded down), then four pixels wider than 4 x 3.
   ASSERT_EQ(stack.Insert(SelfDrawn(kLayerBox, 2, 2, 4, 2, 0x00FF00, -1, false, &calls), -1),
             ERR_NONE);
   auto out = Filled(36, 24, 0);
@@ -198,6 +199,83 @@ TEST(ScaledView, ContentDrawnAnewIsCentred) {
   EXPECT_EQ(out->At(7, 6), 0x00FF00u);
   EXPECT_EQ(out->At(17, 6), 0x00FF00u);
   EXPECT_EQ(out->At(18, 6), kBack);
+
+  LayerStack wide;
+  ASSERT_EQ(wide.Insert(SelfDrawn(kLayerBox, 2, 2, 4, 2, 0x00FF00, 4, false, &calls), -1),
+            ERR_NONE);
+  ScaledView view2;
+  view2.SetFactors(3, 3);
+  auto out2 = Filled(36, 24, 0);
+  view2.Compose(wide, background.get(), 12, 8, out2.get(), {0, 0, 12, 8});
+  // 16 pixels centred on 12 would reach from 4 to 19; the view stays within 6 .. 17, where a
+  // change of the layer is refreshed.
+  EXPECT_EQ(view2.ViewOf(wide.At(1))->Left(), 4);
+  EXPECT_EQ(out2->At(5, 6), kBack);
+  EXPECT_EQ(out2->At(6, 6), 0x00FF00u);
+  EXPECT_EQ(out2->At(17, 6), 0x00FF00u);
+  EXPECT_EQ(out2->At(18, 6), kBack);
+}
+
+TEST(ScaledView, ShadowAndBorderAreScaledWithTheLayer) {
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  auto background = Filled(20, 20, kWhite);
+  {
+    LayerStack stack;
+    auto layer = Pair(4, 4, 0xFF0000, 0xFF0000);
+    layer->width = 2;
+    layer->style.shadow = {true, 0x000000, 2, 3, 1, 0.1, 0};  // opaque black, south-east
+    ASSERT_EQ(stack.Insert(std::move(layer), -1), ERR_NONE);
+    auto out = Filled(60, 40, 0xDEAD);
+    ScaledView view;
+    view.SetFactors(3, 2);
+    view.Compose(stack, background.get(), 20, 20, out.get(), {0, 0, 20, 20});
+    // Body 12..17 x 8..9; the shadow moved 2 x 3 across and 2 x 2 down, its blur 1 x sqrt(6).
+    const Layer* shown = view.ViewOf(stack.At(1));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->ShadowRect(), (Rect{12 - 2 + 6, 8 - 2 + 4, 6 + 4, 2 + 4}));
+    EXPECT_EQ(out->At(15, 9), 0xFF0000u);
+    EXPECT_LE(out->At(22, 12) & 0xFF, 0x10u);  // black beyond the body: 6 right, 4 down
+    EXPECT_EQ(out->At(12, 11), kWhite);     // left of the shadow
+  }
+  {
+    LayerStack stack;
+    auto layer = Pair(4, 4, 0xFF0000, 0xFF0000);
+    layer->style.border = {true, 0x0000FF, 2, 0};
+    ASSERT_EQ(stack.Insert(std::move(layer), -1), ERR_NONE);
+    auto out = Filled(60, 40, 0xDEAD);
+    ScaledView view;
+    view.SetFactors(3, 3);
+    view.Compose(stack, background.get(), 20, 20, out.get(), {0, 0, 20, 20});
+    // Body 12..17 x 12..14 with a border of 2 x 3 pixels around it.
+    EXPECT_EQ(out->At(13, 13), 0xFF0000u);
+    for (int32_t x = 6; x < 12; ++x) EXPECT_EQ(out->At(x, 13), 0x0000FFu) << x;
+    for (int32_t x = 18; x < 24; ++x) EXPECT_EQ(out->At(x, 13), 0x0000FFu) << x;
+    EXPECT_EQ(out->At(5, 13), kWhite);
+    EXPECT_EQ(out->At(24, 13), kWhite);
+  }
+}
+
+TEST(ScaledView, ClipMasksAreScaledWithTheLayer) {
+  constexpr uint32_t kBack = 0x101010;
+  LayerStack stack;
+  auto background = Filled(8, 8, kBack);
+  auto layer = Pair(2, 2, 0x00FF00, 0x00FF00);
+  // A 2 x 1 clip mask at 2, 2 that lets only its left pixel through.
+  std::unique_ptr<gfx::MaskPlane> mask;
+  ASSERT_EQ(gfx::CreateMaskPlane(2, 1, true, mask), ERR_NONE);
+  mask->Set(0, 0, true);
+  layer->clipRegion = 1;
+  layer->clipRect = {2, 2, 2, 1};
+  layer->clipMask = std::move(mask);
+  ASSERT_EQ(stack.Insert(std::move(layer), -1), ERR_NONE);
+  auto out = Filled(32, 32, 0);
+  ScaledView view;
+  view.SetFactors(4, 4);
+  view.Compose(stack, background.get(), 8, 8, out.get(), {0, 0, 8, 8});
+  for (int32_t y = 8; y < 12; ++y) {
+    for (int32_t x = 8; x < 12; ++x) EXPECT_EQ(out->At(x, y), 0x00FF00u) << x << "," << y;
+    for (int32_t x = 12; x < 16; ++x) EXPECT_EQ(out->At(x, y), kBack) << x << "," << y;
+  }
 }
 
 }  // namespace
