@@ -179,6 +179,10 @@ Rect Layer::Region() const {
   return r;
 }
 
+Rect Layer::ShownRect() const {
+  return bounds.Empty() ? BodyRect() : Intersect(BodyRect(), bounds);
+}
+
 void Layer::DropTransformed() {
   transformedImage = {};
   DropFiltered();

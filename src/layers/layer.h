@@ -267,6 +267,8 @@ struct Layer {
   Rect ShadowRect() const;
   // Body, shadow and border together: what a change of the layer makes stale.
   Rect Region() const;
+  // The body as it is shown: cut to the bounds of an output view.
+  Rect ShownRect() const;
 
   // Drops the pictures that depend on what changed.
   void DropTransformed();   // content, transform: everything made from the content

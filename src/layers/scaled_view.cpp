@@ -68,6 +68,11 @@ Rect ScaledView::ToOutput(const Rect& r) const {
   return {clamp(x0), clamp(y0), clamp(x1 - x0), clamp(y1 - y0)};
 }
 
+void ScaledView::PointToOutput(int32_t x, int32_t y, int32_t* ox, int32_t* oy) const {
+  *ox = Scale(x, fx_);
+  *oy = Scale(y, fy_);
+}
+
 void ScaledView::Place(const Layer& origin, Layer& view, Record& record) const {
   view.anchorX = origin.anchorX;
   view.anchorY = origin.anchorY;
@@ -220,6 +225,18 @@ Layer* ScaledView::ViewOf(const Layer* layer) {
 
 const Layer* ScaledView::ViewOf(const Layer* layer) const {
   return const_cast<ScaledView*>(this)->ViewOf(layer);
+}
+
+int32_t ScaledView::LayerAt(const LayerStack& stack, int32_t x, int32_t y) const {
+  int32_t ox = 0, oy = 0;
+  PointToOutput(x, y, &ox, &oy);
+  for (int32_t position = stack.Count(); position >= 1; --position) {
+    const Layer* origin = stack.At(position);
+    if (origin->type == kLayerNoObject) continue;
+    const Layer* view = ViewOf(origin);
+    if (view && view->ShownRect().Contains(ox, oy)) return position;
+  }
+  return 0;
 }
 
 void ScaledView::Compose(const LayerStack& stack, const gfx::PixelBuffer* background,

@@ -27,11 +27,18 @@ class ScaledView {
   // A rectangle of the stack in output coordinates: every output pixel it touches.
   Rect ToOutput(const Rect& r) const;
 
+  // A point of the stack on the output: multiplied by the factors and truncated.
+  void PointToOutput(int32_t x, int32_t y, int32_t* ox, int32_t* oy) const;
+
   // Brings the output views up to date with the stack (order, positions, what changed).
   void Sync(const LayerStack& stack);
   // The output view of a layer of the stack after Sync, null when it could not be made.
   const Layer* ViewOf(const Layer* layer) const;
   Layer* ViewOf(const Layer* layer);
+  // After Sync: the position of the topmost layer of the stack whose output view, as it is
+  // shown, contains the stack point (x, y) taken to the output (PointToOutput). Hidden
+  // layers count; 0 for none.
+  int32_t LayerAt(const LayerStack& stack, int32_t x, int32_t y) const;
 
   // Recomposes the output of a stack rectangle into dst (outWidth x outHeight), with the
   // picture under the layers (width x height, may be null) scaled to the output. A new or

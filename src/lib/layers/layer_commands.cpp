@@ -199,12 +199,14 @@ ErrorCode LayerSide(VMState* state, const LayerContext& ctx, int arg, layers::Co
   Layer& layer = *shown;
   int32_t sx = 0, sy = 0;
   const gfx::Bitmap* image = layers::ChosenImage(layer, &sx, &sy);
-  side.rect = layer.BodyRect();
+  // What is shown of the body (an output view draws only inside its bounds).
+  const Rect body = layer.BodyRect();
+  side.rect = layer.ShownRect();
   if (image) {
     side.mask = image->alpha ? nullptr : image->mask.get();
     side.alpha = image->alpha.get();
-    side.planeX = sx;
-    side.planeY = sy;
+    side.planeX = sx + side.rect.x - body.x;
+    side.planeY = sy + side.rect.y - body.y;
   }
   if (layer.clipRegion >= 0) {
     const Rect cut = Intersect(side.rect, layer.clipRect);
@@ -422,7 +424,10 @@ int CmdGetLayerAtPos(VMState* state) {
   CheckArgCount(state, 2, 2);
   LayerContext ctx;
   if (ErrorCode e = CurrentLayers(state, ctx)) return e;
-  const int32_t position = ctx.stack->LayerAt(CheckInteger(state, 1), CheckInteger(state, 2));
+  const int32_t x = CheckInteger(state, 1), y = CheckInteger(state, 2);
+  // Where each layer is scaled, the point is looked for where the window shows the layers.
+  layers::ScaledView* output = OutputView(ctx);
+  const int32_t position = output ? output->LayerAt(*ctx.stack, x, y) : ctx.stack->LayerAt(x, y);
   PushNumber(state, position);
   PushStringView(state, position ? std::string_view(ctx.stack->At(position)->name) : "");
   return 2;
@@ -860,8 +865,10 @@ int CmdCollision(VMState* state) {
         const Rect box = BoxArgs(state, 3);
         const double fx = ctx.display->scaleMode() == gfx::ScaleMode::kLayer ? ctx.display->scaleFactorX : 1;
         const double fy = ctx.display->scaleMode() == gfx::ScaleMode::kLayer ? ctx.display->scaleFactorY : 1;
-        b.rect = {static_cast<int>(box.x * fx), static_cast<int>(box.y * fy),
-                  static_cast<int>(box.width * fx), static_cast<int>(box.height * fy)};
+        // A box of some size keeps at least a pixel on a smaller output.
+        auto side = [](int32_t v, double f) { return v < 1 ? v : std::max(1, static_cast<int>(v * f)); };
+        b.rect = {static_cast<int>(box.x * fx), static_cast<int>(box.y * fy), side(box.width, fx),
+                  side(box.height, fy)};
       }
       break;
     }

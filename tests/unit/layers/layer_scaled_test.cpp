@@ -1,5 +1,6 @@
 // Layers on a display that scales each layer, through the commands: shapes and text drawn anew
-// at the window's size (not their pictures stretched) and clip masks scaled with their layer.
+// at the window's size (not their pictures stretched), clip masks scaled with their layer, and
+// GetLayerAtPos and Collision answering for what the window shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -151,6 +152,33 @@ TEST_F(LayerScaledTest, ClipMasksAreScaledWithTheLayer) {
   EXPECT_EQ(Window().At(12, 8), kGrey);  // inside the region's box, outside its mask
   EXPECT_EQ(Window().At(8, 12), kGrey);
   EXPECT_EQ(Window().At(15, 15), kGrey);
+}
+
+TEST_F(LayerScaledTest, HitTestsAndCollisionAnswerForWhatIsShown) {
+  Open(8);  // half the size
+  Ok("SetFillStyle", {1});
+  Ok("Box", {6, 6, 3, 3, 0x00FF00});
+  // Drawn anew 2 x 2, centred where the script's 3 x 3 lands (3.75): the window shows it on
+  // 3..4, so script column 9, beside the script's box, shows it too.
+  EXPECT_EQ(Window().At(2, 3), kGrey);
+  EXPECT_EQ(Window().At(3, 3), 0x00FF00u);
+  EXPECT_EQ(Window().At(4, 4), 0x00FF00u);
+  EXPECT_EQ(Window().At(5, 3), kGrey);
+  // Script points are taken to the window (halved, cut) and tested against what it shows.
+  const struct {
+    int x;
+    double hit;
+  } cases[] = {{5, 0}, {6, 1}, {8, 1}, {9, 1}, {10, 0}};
+  for (const auto& c : cases) {
+    const CallResult at = fx.Call("GetLayerAtPos", {c.x, 7});
+    EXPECT_EQ(at.number(0), c.hit) << "x " << c.x;
+    EXPECT_EQ(fx.Call("Collision", {47, 1, c.x, 7, 1, 1}).number(0), c.hit) << "x " << c.x;
+  }
+  Ok("SetLayerName", {1, "box"});
+  Ok("HideLayer", {1});
+  const CallResult hidden = fx.Call("GetLayerAtPos", {7, 7});  // hidden layers are found
+  EXPECT_EQ(hidden.number(0), 1);
+  EXPECT_EQ(hidden.string(1), "box");
 }
 
 }  // namespace

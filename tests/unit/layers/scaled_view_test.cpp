@@ -1,7 +1,7 @@
 // The scaled output view: layers drawn at the display's scale from their own pictures, the
 // views kept while only positions change and made again when a layer's content changes;
 // content drawn anew at the scale (placed by its centre, kept inside the scaled area of its
-// layer), shadows, borders and clip masks scaled with their layer.
+// layer), shadows, borders and clip masks scaled with their layer, hit tests on what is shown.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -255,7 +255,7 @@ TEST(ScaledView, ShadowAndBorderAreScaledWithTheLayer) {
   }
 }
 
-TEST(ScaledView, ClipMasksAreScaledWithTheLayer) {
+TEST(ScaledView, ClipMasksAreScaledAndHitTestsSeeWhatIsShown) {
   constexpr uint32_t kBack = 0x101010;
   LayerStack stack;
   auto background = Filled(8, 8, kBack);
@@ -268,6 +268,8 @@ TEST(ScaledView, ClipMasksAreScaledWithTheLayer) {
   layer->clipRect = {2, 2, 2, 1};
   layer->clipMask = std::move(mask);
   ASSERT_EQ(stack.Insert(std::move(layer), -1), ERR_NONE);
+  ASSERT_EQ(stack.Insert(Pair(6, 6, 0x0000FF, 0x0000FF), -1), ERR_NONE);
+  stack.At(2)->hidden = true;
   auto out = Filled(32, 32, 0);
   ScaledView view;
   view.SetFactors(4, 4);
@@ -276,6 +278,19 @@ TEST(ScaledView, ClipMasksAreScaledWithTheLayer) {
     for (int32_t x = 8; x < 12; ++x) EXPECT_EQ(out->At(x, y), 0x00FF00u) << x << "," << y;
     for (int32_t x = 12; x < 16; ++x) EXPECT_EQ(out->At(x, y), kBack) << x << "," << y;
   }
+  // Hit tests take the point to the output and test the views as shown, hidden ones too.
+  EXPECT_EQ(view.LayerAt(stack, 2, 2), 1);
+  EXPECT_EQ(view.LayerAt(stack, 7, 6), 2);
+  EXPECT_EQ(view.LayerAt(stack, 1, 2), 0);
+  // Drawn anew 10 pixels wide where 4 x 4 were expected: centred, it shows on 3 .. 12 only.
+  int calls = 0;
+  ASSERT_EQ(stack.Insert(SelfDrawn(kLayerBox, 0, 5, 4, 1, 0xFFFF00, -6, false, &calls), -1),
+            ERR_NONE);
+  view.Sync(stack);
+  EXPECT_EQ(stack.LayerAt(0, 5), 3);
+  EXPECT_EQ(view.LayerAt(stack, 0, 5), 0);
+  EXPECT_EQ(view.LayerAt(stack, 3, 5), 3);
+  EXPECT_EQ(view.LayerAt(stack, 1, 5), 3);  // 1 x 4 = 4
 }
 
 }  // namespace
