@@ -46,7 +46,7 @@ class Dumper {
     Int(static_cast<int32_t>(p->sizep));
     for (uint32_t i = 0; i < p->sizep; ++i) Function(p->p[i], p->source);
     Int(static_cast<int32_t>(p->sizecode));
-    for (uint32_t i = 0; i < p->sizecode; ++i) Int(static_cast<int32_t>(p->code[i]));
+    for (uint32_t i = 0; i < p->sizecode; ++i) Int(static_cast<int32_t>(LoadedCode(p)[i]));
   }
 
   int status() const { return status_; }

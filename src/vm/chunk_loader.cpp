@@ -164,6 +164,7 @@ class Undumper {
     for (uint32_t i = 0; i < n; ++i) p->code[i] = static_cast<Instruction>(Int());
 
     if (!VerifyProto(p)) RaiseError(L_, ERR_BADBYTECODE);
+    ChooseLoopForms(L_, p);
     return p;
   }
 

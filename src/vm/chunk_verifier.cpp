@@ -21,7 +21,7 @@ class Verifier {
       return "the line information does not have one line per instruction";
     }
     if (count_ == 0) return "the function has no code";
-    if (GetOp(p_->code[count_ - 1]) != OP_RETURN) {
+    if (GetOp(LoadedCode(p_)[count_ - 1]) != OP_RETURN) {
       pc_ = count_ - 1;
       return "the last instruction is not a return";
     }
@@ -45,7 +45,7 @@ class Verifier {
   }
   bool Target(int64_t pc) const { return pc >= 0 && pc < count_; }
   bool FollowedByJump(int64_t pc) const {
-    return pc + 2 < count_ && GetOp(p_->code[pc + 1]) == OP_JUMP;
+    return pc + 2 < count_ && GetOp(LoadedCode(p_)[pc + 1]) == OP_JUMP;
   }
 
   static constexpr const char* kRegisterA = "A is not a register of the frame";
@@ -53,7 +53,7 @@ class Verifier {
   static constexpr const char* kJumpTarget = "the jump leaves the function";
 
   const char* Check(int64_t pc) {
-    Instruction i = p_->code[pc];
+    Instruction i = LoadedCode(p_)[pc];
     int op = GetOp(i);
     int a = GetA(i), b = GetB(i), c = GetC(i), bx = GetBx(i);
     if (op != OP_JUMP && !Reg(a)) return kRegisterA;
@@ -96,7 +96,7 @@ class Verifier {
         if (b != 0 && !Reg(static_cast<int64_t>(a) + b - 1)) return "the arguments lie outside the frame";
         if (c == 0) {
           if (pc + 1 >= count_) return "open results are not taken by the next instruction";
-          Instruction next = p_->code[pc + 1];
+          Instruction next = LoadedCode(p_)[pc + 1];
           int nextOp = GetOp(next);
           bool consumer = ((nextOp == OP_CALL || nextOp == OP_CALLRETURN || nextOp == OP_RETURN) &&
                            GetB(next) == 0) ||
@@ -120,7 +120,7 @@ class Verifier {
         int nups = p_->p[bx]->nups;
         for (int j = 1; j <= nups; ++j) {
           if (pc + j >= count_) return "an upvalue of the closure is not given";
-          Instruction pseudo = p_->code[pc + j];
+          Instruction pseudo = LoadedCode(p_)[pc + j];
           if (GetOp(pseudo) == OP_MOVE) {
             if (!Reg(GetB(pseudo))) return "an upvalue of the closure is not a register";
           } else if (GetOp(pseudo) == OP_READUPVALUE) {

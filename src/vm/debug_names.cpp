@@ -19,7 +19,7 @@ std::string ConstantString(const Proto* p, int rk) {
 int LastSetter(const Proto* p, int lastpc, int reg) {
   int last = -1;
   for (int pc = 0; pc < lastpc; ++pc) {
-    Instruction i = p->code[pc];
+    Instruction i = LoadedCode(p)[pc];
     int op = GetOp(i);
     int a = GetA(i);
     if (op >= kOpcodeCount) continue;
@@ -70,7 +70,7 @@ ValueName NameOfRegister(const Proto* p, int lastpc, int reg) {
     if (local != nullptr) return {std::string(local->data(), local->length), "local"};
     int setter = LastSetter(p, lastpc, reg);
     if (setter < 0) return {};
-    Instruction i = p->code[setter];
+    Instruction i = LoadedCode(p)[setter];
     switch (GetOp(i)) {
       case OP_READGLOBAL: {
         uint32_t bx = static_cast<uint32_t>(GetBx(i));
@@ -115,7 +115,7 @@ ValueName NameOfCalledFunction(VMState* L, const CallFrame* ci) {
   if (!IsScriptFrame(caller)) return {};
   const Proto* p = FrameClosure(caller)->script.proto;
   int pc = CurrentPc(caller);
-  Instruction i = p->code[pc];
+  Instruction i = LoadedCode(p)[pc];
   if (GetOp(i) != OP_CALL && GetOp(i) != OP_CALLRETURN) return {};
   return NameOfRegister(p, pc, GetA(i));
 }

@@ -10,13 +10,16 @@ Proto* NewProto(VMState* L) {
 }
 
 size_t ProtoBytes(const Proto* p) {
-  return sizeof(Proto) + sizeof(Instruction) * p->sizecode + sizeof(int32_t) * p->sizelineinfo +
+  size_t codeCopies = p->loadedCode != nullptr ? 2 : 1;
+  return sizeof(Proto) + sizeof(Instruction) * p->sizecode * codeCopies +
+         sizeof(int32_t) * p->sizelineinfo +
          sizeof(LocalVariable) * p->sizelocvars + sizeof(InternedString*) * p->sizeupvalues +
          sizeof(Value) * p->sizek + sizeof(Proto*) * p->sizep;
 }
 
 void FreeProto(VMState* L, Proto* p) {
   FreeArray(L, p->code, p->sizecode);
+  if (p->loadedCode != nullptr) FreeArray(L, p->loadedCode, p->sizecode);
   FreeArray(L, p->lineinfo, p->sizelineinfo);
   FreeArray(L, p->locvars, p->sizelocvars);
   FreeArray(L, p->upvalues, p->sizeupvalues);

@@ -6,6 +6,8 @@
 namespace tembrovia {
 
 Proto* NewProto(VMState* L);
+// Gives a verified function the loop's own instruction forms (vm/opcodes.h, LoopOp).
+void ChooseLoopForms(VMState* L, Proto* p);
 void FreeProto(VMState* L, Proto* p);
 size_t ProtoBytes(const Proto* p);
 

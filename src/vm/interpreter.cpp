@@ -97,6 +97,18 @@ void PushSubroutineReturn(VMState* L, int64_t position) {
   stack.push_back(static_cast<uint32_t>(position));
 }
 
+// pc moved by field - bias instructions, where field is an unsigned, biased offset as the
+// encoding stores it. Computed on the address, so that the target is a single address
+// computation away from the field: the signed difference would add a subtraction and a sign
+// extension to the path from one instruction fetch to the next, which a loop pays on every
+// iteration.
+__attribute__((always_inline)) inline const Instruction* JumpTarget(const Instruction* pc,
+                                                                    uint32_t field,
+                                                                    uint32_t bias) {
+  uintptr_t offset = (uintptr_t{field} - bias) * sizeof(Instruction);  // wraps when negative
+  return reinterpret_cast<const Instruction*>(reinterpret_cast<uintptr_t>(pc) + offset);
+}
+
 uint32_t MakeTableArraySize(VMState* L, int b) {
   int exponent = b >> 3;
   uint64_t size = static_cast<uint64_t>(b & 7) << (exponent > 40 ? 40 : exponent);
@@ -115,9 +127,12 @@ Value* Execute(VMState* L) {
       &&op_BITNOT, &&op_JOIN, &&op_JUMP, &&op_IFEQUAL, &&op_IFLESS, &&op_IFLESSEQUAL,
       &&op_TESTCOPY, &&op_CALL, &&op_CALLRETURN, &&op_RETURN, &&op_NUMLOOP, &&op_ITERLOOP,
       &&op_ITERPREP, &&op_STORELIST, &&op_STORELISTTOP, &&op_CLOSEUPVALUES, &&op_MAKECLOSURE,
-      &&op_METHOD, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE,
+      &&op_METHOD,
+      // The loop's own forms (LoopOp).
+      &&op_LOOP_ADD_RR, &&op_LOOP_SUB_RR, &&op_LOOP_MUL_RR, &&op_LOOP_READFIELD_R, &&op_NONE,
       &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE,
-      &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE};
+      &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE, &&op_NONE};
+  static_assert(OP_LOOP_READFIELD_R == 46 && OP_LOOP_NOP == 63, "the table above follows LoopOp");
 
   GlobalState* g = G(L);
   const ptrdiff_t entryFrame = L->ci - L->baseCi;
@@ -130,6 +145,10 @@ Value* Execute(VMState* L) {
   Instruction i;
   Value* ra;
   int returnB;  // B of the return in progress (0: results up to the stack top)
+  Instruction loopWord = 0;  // the last NUMLOOP that jumped (0 is no NUMLOOP) and its offset
+  ptrdiff_t loopOffset = 0;
+  Value* fieldObject;  // READFIELD's operands, for its forms
+  const Value* fieldKey;
 
   if (L->hookMask & HookMaskCall) CallHook(L, HookCall, -1);
 
@@ -146,7 +165,9 @@ Value* Execute(VMState* L) {
     ra = RA();                                     \
     goto *kDispatch[GetOp(i)];                     \
   } while (0)
-#define DO_JUMP(offset) (pc += (offset))
+// The jump of the JUMP instruction i; the jump of the JUMP at pc (after a test).
+#define DO_JUMP_OF(j) (pc = JumpTarget(pc, ((j) >> 6) & 0xFFFFFF, kBiasSJ))
+#define TAKE_NEXT_JUMP() (pc = JumpTarget(pc + 1, (*pc >> 6) & 0xFFFFFF, kBiasSJ))
 
 enter_frame:
   ci = L->ci;
@@ -228,9 +249,12 @@ op_READGLOBAL: {
   }
   DISPATCH();
 }
-op_READFIELD: {
-  Value* rb = RB();
-  const Value* key = RKC();
+op_READFIELD:
+  fieldObject = RB();
+  fieldKey = RKC();
+read_field: {
+  Value* rb = fieldObject;
+  const Value* key = fieldKey;
   if (LIKELY(rb->tag == TagTable)) {
     const Table* t = AsTable(*rb);
     const Value* v = &kNilObject;
@@ -258,6 +282,25 @@ op_READFIELD: {
   PROTECT(result = GetIndexed(L, rb, *rb, *key, IndexMode::Field));
   base[GetA(i)] = result;
   DISPATCH();
+}
+op_LOOP_READFIELD_R: {
+  // A register key: a number key in the table's array part inline, anything else as READFIELD.
+  fieldObject = RB();
+  fieldKey = base + GetC(i);
+  if (LIKELY(fieldObject->tag == TagTable && fieldKey->tag == TagNumber)) {
+    const Table* t = AsTable(*fieldObject);
+    double d = fieldKey->n;
+    if (LIKELY(d >= 1 && d <= t->sizearray)) {
+      uint32_t n = static_cast<uint32_t>(d);
+      const Value* v = &t->array[n - 1];
+      __builtin_prefetch(v + 64);  // as in READFIELD
+      if (LIKELY(static_cast<double>(n) == d && v->tag != TagNil)) {
+        *ra = *v;
+        DISPATCH();
+      }
+    }
+  }
+  goto read_field;
 }
 op_WRITEGLOBAL: {
   Table* env = AsTable(cl->env);
@@ -340,6 +383,27 @@ op_MAKETABLE: {
 op_ADD: ARITH_INLINE(EventAdd, nb + nc)
 op_SUB: ARITH_INLINE(EventSub, nb - nc)
 op_MUL: ARITH_INLINE(EventMul, nb * nc)
+
+// Two register operands (the fields are those of the instruction as loaded). The fallback
+// stays in the handler: a jump to the generic handler makes GCC lay that handler out as the
+// fall-through path, and the numbers' path then takes two extra jumps.
+#define ARITH_REGISTERS(event, expr)                                      \
+  {                                                                       \
+    const Value* rb = base + GetB(i);                                     \
+    const Value* rc = base + GetC(i);                                     \
+    if (LIKELY(rb->tag == TagNumber && rc->tag == TagNumber)) {           \
+      double nb = rb->n, nc = rc->n;                                      \
+      SetNumber(ra, (expr));                                              \
+    } else {                                                              \
+      Value result;                                                       \
+      PROTECT(result = Arithmetic(L, *rb, *rc, event));                   \
+      base[GetA(i)] = result;                                             \
+    }                                                                     \
+    DISPATCH();                                                           \
+  }
+op_LOOP_ADD_RR: ARITH_REGISTERS(EventAdd, nb + nc)
+op_LOOP_SUB_RR: ARITH_REGISTERS(EventSub, nb - nc)
+op_LOOP_MUL_RR: ARITH_REGISTERS(EventMul, nb * nc)
 op_DIV: {
   const Value* rb = RKB();
   const Value* rc = RKC();
@@ -412,7 +476,7 @@ op_JOIN: {
 }
 op_JUMP:
   if (GetG(i) == kSubroutineFlag) PROTECT(PushSubroutineReturn(L, pc - p->code));
-  DO_JUMP(GetSJ(i));
+  DO_JUMP_OF(i);
   DISPATCH();
 
 #define COMPARE(test)                                           \
@@ -429,7 +493,7 @@ op_JUMP:
     if (static_cast<int>(result) != GetA(i)) {                  \
       pc++;                                                     \
     } else {                                                    \
-      DO_JUMP(GetSJ(*pc) + 1);                                  \
+      TAKE_NEXT_JUMP();                                         \
     }                                                           \
     DISPATCH();                                                 \
   }
@@ -452,7 +516,7 @@ op_TESTCOPY: {
     pc++;
   } else {
     CopyValue(ra, *rb);
-    DO_JUMP(GetSJ(*pc) + 1);
+    TAKE_NEXT_JUMP();
   }
   DISPATCH();
 }
@@ -619,7 +683,16 @@ op_NUMLOOP: {
     double index = ra[0].n + step;
     if (step > 0 ? index <= ra[1].n : index >= ra[1].n) {
       ra[0].n = index;
-      DO_JUMP(GetSBx(i));
+      // The loop's jump from the last NUMLOOP word seen: the next fetch then waits only for
+      // pc, not for this word's load and decoding (that chain set the pace of a tight loop).
+      // The word is still compared, on a predicted branch, so the jump is always its own.
+      if (LIKELY(i == loopWord)) {
+        pc += loopOffset;
+      } else {
+        loopWord = i;
+        loopOffset = GetSBx(i);
+        pc += loopOffset;
+      }
     }
     DISPATCH();
   }
@@ -636,7 +709,7 @@ op_NUMLOOP: {
   double limit = ra[1].n;
   if (step > 0 ? index <= limit : index >= limit) {
     ra[0].n = index;
-    DO_JUMP(GetSBx(i));
+    pc = JumpTarget(pc, GetBx(i), kBiasSBx);
   }
   DISPATCH();
 }
@@ -658,7 +731,7 @@ op_ITERLOOP: {
   if (ra[2].tag == TagNil) {
     pc++;
   } else {
-    DO_JUMP(GetSJ(*pc) + 1);
+    TAKE_NEXT_JUMP();
   }
   DISPATCH();
 }
@@ -668,7 +741,7 @@ op_ITERPREP:
     ra[1] = ra[0];
     ra[0] = *TableGetStr(AsTable(L->globals), g->nextName);
   }
-  DO_JUMP(GetSBx(i));
+  pc = JumpTarget(pc, GetBx(i), kBiasSBx);
   DISPATCH();
 
 op_STORELIST:
@@ -758,9 +831,11 @@ abandon: {
 #undef RKB
 #undef RKC
 #undef DISPATCH
-#undef DO_JUMP
 #undef ARITH_INLINE
 #undef ARITH_CALL
+#undef ARITH_REGISTERS
+#undef DO_JUMP_OF
+#undef TAKE_NEXT_JUMP
 #undef INT_DIVISION
 #undef COMPARE
 }

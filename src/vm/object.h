@@ -124,7 +124,8 @@ struct Proto : Collectable {
   uint32_t sizek;
   Proto** p;
   uint32_t sizep;
-  Instruction* code;
+  Instruction* code;         // what the loop runs: may hold the loop's own forms (LoopOp)
+  Instruction* loadedCode;   // the instructions as loaded when code differs, else nullptr
   uint32_t sizecode;
   Collectable* gclist;
 };
@@ -154,6 +155,11 @@ struct Closure : Collectable {
   static size_t NativeSize(int n) { return sizeof(Closure) + sizeof(Value) * n; }
   static size_t ScriptSize(int n) { return sizeof(Closure) + sizeof(UpvalueCell*) * n; }
 };
+
+// The instructions as loaded (for listings, dumps and names): code without the loop's forms.
+inline const Instruction* LoadedCode(const Proto* p) {
+  return p->loadedCode != nullptr ? p->loadedCode : p->code;
+}
 
 // Accessors.
 inline InternedString* AsString(const Value& v) { return static_cast<InternedString*>(v.gc); }

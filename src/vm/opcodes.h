@@ -26,6 +26,21 @@ enum OpCode : uint8_t {
 };
 constexpr int kOpcodeCount = 43;
 
+// The loop's own forms of some instructions, chosen at load time for what the operands are
+// (ChooseLoopForms). They take numbers that the chunk format leaves free and live only in the
+// code the loop runs; the instructions as loaded stay in Proto::loadedCode. A loaded
+// instruction with a free number becomes OP_LOOP_NOP there, which does nothing, as the
+// loaded one would.
+enum LoopOp : uint8_t {
+  // ADD, SUB, MUL with two register operands: no register-or-constant decoding.
+  OP_LOOP_ADD_RR = kOpcodeCount,
+  OP_LOOP_SUB_RR,
+  OP_LOOP_MUL_RR,
+  // READFIELD with a register key: the array part's hit without the constant case.
+  OP_LOOP_READFIELD_R,
+  OP_LOOP_NOP = 63,
+};
+
 struct OpcodeInfo {
   const char* name;  // without the "OP_" prefix
   OpFormat format;

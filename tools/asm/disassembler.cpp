@@ -65,7 +65,7 @@ class Lister {
   void Line(const std::string& indent, const std::string& text) { out += indent + text + "\n"; }
 
   static int64_t TargetOf(const Proto* p, uint32_t pc) {
-    Instruction i = p->code[pc];
+    Instruction i = LoadedCode(p)[pc];
     int op = GetOp(i);
     if (op == OP_JUMP) return pc + 1 + static_cast<int64_t>(GetSJ(i));
     if (op == OP_NUMLOOP || op == OP_ITERPREP) return pc + 1 + static_cast<int64_t>(GetSBx(i));
@@ -91,7 +91,7 @@ class Lister {
   static std::string Rk(int x) { return x >= kRkConstantBase ? "k" + std::to_string(x - kRkConstantBase) : Reg(x); }
 
   static std::string Render(const Proto* p, uint32_t pc, const std::string& name) {
-    Instruction i = p->code[pc];
+    Instruction i = LoadedCode(p)[pc];
     int op = GetOp(i);
     char word[16];
     std::snprintf(word, sizeof word, "0x%08X", i);

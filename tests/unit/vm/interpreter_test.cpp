@@ -1,8 +1,10 @@
 // The instruction set: arithmetic and comparison rules, table access, concatenation, loops,
 // constructors, subroutines, closures and the stop flag.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "vm/opcodes.h"
 #include "vm_fixture.h"
 
 namespace tembrovia {
@@ -62,6 +64,13 @@ TEST_F(InterpreterTest, ArithmeticAndBitwiseRules) {
   for (const OperandCase& c : cases) {
     ExpectOutcome(std::string(c.op) + " r0, " + c.left + ", " + c.right + "\nreturn r0, 2\n", c.error, c.result,
                   std::string(c.op) + " " + c.left + " " + c.right);
+    // The same with both operands in registers (the loop runs its own forms of some of them).
+    auto load = [](const char* reg, const char* value) {
+      return std::string(value) == "nil" ? std::string("clearrange ") + reg + ", " + reg
+                                         : std::string("loadconst ") + reg + ", " + value;
+    };
+    ExpectOutcome(load("r1", c.left) + "\n" + load("r2", c.right) + "\n" + c.op + " r0, r1, r2\nreturn r0, 2\n",
+                  c.error, c.result, std::string(c.op) + " registers " + c.left + " " + c.right);
   }
 }
 
@@ -170,6 +179,8 @@ TEST_F(InterpreterTest, MetamethodsForArithmeticComparisonAndConcat) {
   )";
   EXPECT_EQ(RunNumber(std::string(prelude) + "add r4, r2, 5\nreturn r4, 2"), 100);
   EXPECT_EQ(Run(std::string(prelude) + "sub r4, r2, 5\nreturn r4, 2"), ERR_WRONGOP);
+  EXPECT_EQ(RunNumber(std::string(prelude) + "add r4, r2, r3\nreturn r4, 2"), 100);
+  EXPECT_EQ(Run(std::string(prelude) + "mul r4, r2, r3\nreturn r4, 2"), ERR_WRONGOP);
   EXPECT_EQ(RunNumber(std::string(prelude) +
                       "loadconst r4, 0\nifless 1, r2, r3\njump y\nreturn r4, 2\ny: loadconst r4, 1\nreturn r4, 2"),
             1);
@@ -210,6 +221,102 @@ TEST_F(InterpreterTest, MissingFieldsAndUndefinedNames) {
             ERR_TABLEDECLA);
   EXPECT_EQ(host.errorText, "t{}");
   EXPECT_EQ(Run("loadconst r1, 5\nwritefield r1, \"x\", 1\nreturn r0, 1"), ERR_TABLEDECLA);
+}
+
+TEST_F(InterpreterTest, ReadsWithAKeyInARegister) {
+  // t = {[1] = 10, [3] = 30} in a 3-slot array part, t[0] = 5 and t.x = 6; then t[r2].
+  const char* prelude = R"(
+    maketable r1, 3, 1
+    writefield r1, 1, 10
+    writefield r1, 3, 30
+    writefield r1, 0, 5
+    writefield r1, "x", 6
+  )";
+  struct Case {
+    const char* key;
+    double result;
+    ErrorCode error;
+    const char* errorText;
+  } cases[] = {
+      {"1", 10, ERR_NONE, ""},         {"3", 30, ERR_NONE, ""},
+      {"0", 5, ERR_NONE, ""},          {"\"x\"", 6, ERR_NONE, ""},
+      {"2", 0, ERR_FIELDINIT, "2"},    {"4", 0, ERR_FIELDINIT, "4"},
+      {"1.5", 0, ERR_FIELDINIT, "1.5"}, {"-1", 0, ERR_FIELDINIT, "-1"},
+      {"4294967297", 0, ERR_FIELDINIT, "4.29497e+09"},
+  };
+  for (const Case& c : cases) {
+    host.errorText.clear();
+    ExpectOutcome(std::string(prelude) + "loadconst r2, " + c.key + "\nreadfield r0, r1, r2\nreturn r0, 2",
+                  c.error, c.result, std::string("key ") + c.key);
+    if (c.error != ERR_NONE) {
+      EXPECT_EQ(host.errorText, c.errorText) << c.key;
+    }
+  }
+  EXPECT_EQ(Run("loadconst r1, 5\nloadconst r2, 1\nreadfield r0, r1, r2\nreturn r0, 2"), ERR_TABLEDECLA);
+}
+
+TEST_F(InterpreterTest, NestedNumericLoopsEachJumpToTheirOwnBody) {
+  // Loops in two functions and nested in one: every NUMLOOP takes its own jump, however they
+  // alternate. sum over i = 1..3, j = 1..4 of i * j, plus inner(i) = 1 + 2 + ... + i.
+  EXPECT_EQ(RunNumber(R"(
+    .function inner
+      .params 1
+      loadconst r1, 0
+      loadconst r2, 0
+      move r3, r0
+      loadconst r4, 1
+      jump itest
+      ibody: add r1, r1, r2
+      itest: numloop r2, ibody
+      return r1, 2
+    .end
+    loadconst r0, 0
+    makeclosure r9, inner
+    loadconst r1, 0
+    loadconst r2, 3
+    loadconst r3, 1
+    jump otest
+    obody: loadconst r4, 0
+           loadconst r5, 4
+           loadconst r6, 1
+           jump jtest
+    jbody:   mul r7, r1, r4
+             add r0, r0, r7
+    jtest:   numloop r4, jbody
+           move r10, r9
+           move r11, r1
+           call r10, 2, 2
+           add r0, r0, r10
+    otest: numloop r1, obody
+    return r0, 2
+  )"), 60 + 10);
+}
+
+TEST_F(InterpreterTest, FreeOpcodeNumbersDoNothingAndDumpAsLoaded) {
+  // Words with the numbers the chunk format leaves free, with fields that would change r0
+  // if they did anything; the loop runs its own forms under some of these numbers.
+  std::string text = "loadconst r0, 5\nloadconst r1, 1\nloadconst r2, 2\nmaketable r4, 0, 1\n";
+  for (int op = kOpcodeCount; op < 64; ++op) {
+    char word[32];
+    std::snprintf(word, sizeof word, ".word 0x%08X\n", MakeABC(op, 0, 1, 2));
+    text += word;
+  }
+  // And instructions that have forms of their own.
+  text += "add r3, r1, r2\nwritefield r4, r2, r1\nreadfield r3, r4, r2\nreturn r0, 2\n";
+  EXPECT_EQ(RunNumber(text), 5);
+
+  // A loaded function dumps the instructions as they were loaded.
+  AssemblyResult chunk = Assemble(text, {});
+  ASSERT_TRUE(chunk.ok()) << chunk.error;
+  SetTop(L, 0);
+  ASSERT_EQ(LoadBuffer(L, chunk.chunk.data(), chunk.chunk.size(), "=test"), ERR_NONE);
+  std::string dumped;
+  auto writer = [](VMState*, const void* bytes, size_t size, void* data) {
+    static_cast<std::string*>(data)->append(static_cast<const char*>(bytes), size);
+    return 0;
+  };
+  ASSERT_EQ(DumpFunction(L, -1, writer, &dumped), ERR_NONE);
+  EXPECT_EQ(dumped, chunk.chunk);
 }
 
 TEST_F(InterpreterTest, IndexChainsThroughTablesAndStopsAtAHundred) {
