@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layers/compose.h"
+#include "lib/display/display_data.h"
 #include "lib/event/button_data.h"
 #include "lib/layers/layers_data.h"
 
@@ -34,11 +35,25 @@ Layer* LiveLayer(const gfx::BGPic& bgpic, const void* layer, int32_t* position) 
   return stack->At(at);
 }
 
-bool HitButtonLayer(VMState* /*state*/, const gfx::BGPic& bgpic, const void* identity, int32_t x,
+// Where the BGPic is shown on a display that scales each layer, the layer's output view: the
+// point comes in window pixels there and is tested against what the window shows.
+Layer* ShownLayer(VMState* state, const gfx::BGPic& bgpic, Layer* layer) {
+  for (gfx::Display* display : Displays(state).List()) {
+    if (display->bgpic != &bgpic) continue;
+    LayerContext ctx{display, display->bgpic, LayerStack::Of(*display->bgpic, false), false, true};
+    layers::ScaledView* output = ctx.stack ? OutputView(ctx) : nullptr;
+    Layer* view = output ? output->ViewOf(layer) : nullptr;
+    return view ? view : layer;
+  }
+  return layer;
+}
+
+bool HitButtonLayer(VMState* state, const gfx::BGPic& bgpic, const void* identity, int32_t x,
                     int32_t y, bool exact) {
-  Layer* layer = LiveLayer(bgpic, identity, nullptr);
-  if (!layer || layer->hidden || layer->type == layers::kLayerNoObject) return false;
-  const layers::Rect body = layer->BodyRect();
+  Layer* origin = LiveLayer(bgpic, identity, nullptr);
+  if (!origin || origin->hidden || origin->type == layers::kLayerNoObject) return false;
+  Layer* layer = ShownLayer(state, bgpic, origin);
+  const layers::Rect body = layer->ShownRect();
   if (!body.Contains(x, y)) return false;
   if (layer->clipRegion >= 0) {
     if (!layer->clipRect.Contains(x, y)) return false;
@@ -52,8 +67,8 @@ bool HitButtonLayer(VMState* /*state*/, const gfx::BGPic& bgpic, const void* ide
   int32_t sx = 0, sy = 0;
   const gfx::Bitmap* image = layers::ChosenImage(*layer, &sx, &sy);
   if (!image) return true;
-  const int64_t px = int64_t{sx} + x - body.x;
-  const int64_t py = int64_t{sy} + y - body.y;
+  const int64_t px = int64_t{sx} + x - layer->Left();
+  const int64_t py = int64_t{sy} + y - layer->Top();
   if (const gfx::AlphaPlane* alpha = image->alpha.get()) {
     if (px < 0 || py < 0 || px >= alpha->width || py >= alpha->height) return false;
     return alpha->Row(static_cast<int32_t>(py))[px] != 0;

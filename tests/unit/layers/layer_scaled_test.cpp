@@ -1,6 +1,6 @@
 // Layers on a display that scales each layer, through the commands: shapes and text drawn anew
 // at the window's size (not their pictures stretched), clip masks scaled with their layer, and
-// GetLayerAtPos and Collision answering for what the window shows.
+// GetLayerAtPos, Collision and layer buttons answering for what the window shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "layers/scaled_view.h"
 #include "lib/layers/shape_layers.h"
 #include "lib/display/display_data.h"
+#include "lib/event/button_data.h"
 #include "support/command_fixture.h"
 #include "support/headless_windows.h"
 #include "text/text_object.h"
@@ -179,6 +180,33 @@ TEST_F(LayerScaledTest, HitTestsAndCollisionAnswerForWhatIsShown) {
   const CallResult hidden = fx.Call("GetLayerAtPos", {7, 7});  // hidden layers are found
   EXPECT_EQ(hidden.number(0), 1);
   EXPECT_EQ(hidden.string(1), "box");
+}
+
+TEST_F(LayerScaledTest, LayerButtonsAreHitWhereTheWindowShowsTheLayer) {
+  Open(32);  // twice the size; buttons of layers get the pointer in window pixels
+  Ok("CreateBrush", {1, 4, 4, 0xFF0000});
+  Ok("DisplayBrush", {1, 2, 2});  // shown on 4..11
+  // Brush 2: only its top-left 2 x 2 is opaque; shown at 8, 2 it covers window 16..23, 4..11.
+  Ok("CreateBrush", {2, 4, 4, 0});
+  Ok("SelectBrush", {2});
+  Ok("SetFillStyle", {1});
+  Ok("Box", {0, 0, 2, 2, 0x00FF00});
+  Ok("EndSelect", {});
+  Ok("SetBrushTransparency", {2, 0});
+  Ok("DisplayBrush", {2, 8, 2});
+  const LayerButtonHooks& hooks = ButtonData(fx.state()).layerHooks;
+  ASSERT_NE(hooks.hit, nullptr);
+  auto hit = [&](int32_t position, int32_t x, int32_t y, bool exact) {
+    return hooks.hit(fx.state(), *Shown().bgpic, Stack().At(position), x, y, exact);
+  };
+  EXPECT_TRUE(hit(1, 4, 4, false));
+  EXPECT_TRUE(hit(1, 11, 11, false));
+  EXPECT_FALSE(hit(1, 3, 3, false));   // inside the script's rectangle only
+  EXPECT_FALSE(hit(1, 12, 5, false));
+  EXPECT_TRUE(hit(2, 17, 5, true));    // on its opaque part as shown
+  EXPECT_FALSE(hit(2, 21, 9, true));   // on its transparent part
+  EXPECT_TRUE(hit(2, 21, 9, false));
+  EXPECT_FALSE(hit(2, 9, 3, true));
 }
 
 }  // namespace
