@@ -28,6 +28,13 @@ def lines(path):
                 if line.startswith(("On", "waiting", "WaitLeftMouse"))]
 
 
+def made(path):
+    if not os.path.exists(path):
+        return False
+    with open(path, encoding="latin-1") as f:
+        return "button made\n" in f.read()
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -51,6 +58,10 @@ def main():
     try:
         if window is None:
             return 1
+        # Clicks made before the button exists would find nothing to press.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not made(debug):
+            time.sleep(0.1)
         # Outside the button (100..179 x 50..89): no button handler.
         xdotool("mousemove", "--window", window, 20, 20)
         time.sleep(0.2)
