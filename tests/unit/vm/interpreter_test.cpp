@@ -243,6 +243,9 @@ TEST_F(InterpreterTest, ReadsWithAKeyInARegister) {
       {"2", 0, ERR_FIELDINIT, "2"},    {"4", 0, ERR_FIELDINIT, "4"},
       {"1.5", 0, ERR_FIELDINIT, "1.5"}, {"-1", 0, ERR_FIELDINIT, "-1"},
       {"4294967297", 0, ERR_FIELDINIT, "4.29497e+09"},
+      // Just above 3 (the lowest fraction bit), below 1, far beyond any array.
+      {"3.0000000000000004", 0, ERR_FIELDINIT, "3"}, {"0.5", 0, ERR_FIELDINIT, "0.5"},
+      {"1e300", 0, ERR_FIELDINIT, "1e+300"},
   };
   for (const Case& c : cases) {
     host.errorText.clear();
@@ -253,6 +256,11 @@ TEST_F(InterpreterTest, ReadsWithAKeyInARegister) {
     }
   }
   EXPECT_EQ(Run("loadconst r1, 5\nloadconst r2, 1\nreadfield r0, r1, r2\nreturn r0, 2"), ERR_TABLEDECLA);
+  // The same keys with a constant key, and stores by them, take the same array positions.
+  EXPECT_EQ(RunNumber(std::string(prelude) + "writefield r1, 3.0000000000000004, 7\nwritefield r1, 2, 20\n"
+                                             "readfield r0, r1, 3.0000000000000004\nreadfield r2, r1, 2\n"
+                                             "readfield r3, r1, 3\nadd r0, r0, r2\nadd r0, r0, r3\nreturn r0, 2"),
+            7 + 20 + 30);
 }
 
 TEST_F(InterpreterTest, NestedNumericLoopsEachJumpToTheirOwnBody) {
