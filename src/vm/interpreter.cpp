@@ -124,6 +124,16 @@ __attribute__((always_inline)) inline uint64_t ArrayPosition(double d, uint32_t 
   return fraction == 0 && n <= size ? n : 0;
 }
 
+// Register B or C of instruction i: the field shifted straight to its byte offset (one shift
+// and one mask instead of shift, mask and scale).
+static_assert(sizeof(Value) == 16, "the register offsets below scale by 16");
+__attribute__((always_inline)) inline Value* RegisterB(Value* base, uint32_t i) {
+  return reinterpret_cast<Value*>(reinterpret_cast<char*>(base) + ((i >> 11) & (0x1FFu << 4)));
+}
+__attribute__((always_inline)) inline Value* RegisterC(Value* base, uint32_t i) {
+  return reinterpret_cast<Value*>(reinterpret_cast<char*>(base) + ((i >> 2) & (0x1FFu << 4)));
+}
+
 uint32_t MakeTableArraySize(VMState* L, int b) {
   int exponent = b >> 3;
   uint64_t size = static_cast<uint64_t>(b & 7) << (exponent > 40 ? 40 : exponent);
@@ -300,8 +310,8 @@ read_field: {
 }
 op_LOOP_READFIELD_R: {
   // A register key: a number key in the table's array part inline, anything else as READFIELD.
-  fieldObject = RB();
-  fieldKey = base + GetC(i);
+  fieldObject = RegisterB(base, i);
+  fieldKey = RegisterC(base, i);
   if (LIKELY(fieldObject->tag == TagTable && fieldKey->tag == TagNumber)) {
     const Table* t = AsTable(*fieldObject);
     uint64_t n = ArrayPosition(fieldKey->n, t->sizearray);
@@ -401,8 +411,8 @@ op_MUL: ARITH_INLINE(EventMul, nb * nc)
 // fall-through path, and the numbers' path then takes two extra jumps.
 #define ARITH_REGISTERS(event, expr)                                      \
   {                                                                       \
-    const Value* rb = base + GetB(i);                                     \
-    const Value* rc = base + GetC(i);                                     \
+    const Value* rb = RegisterB(base, i);                                 \
+    const Value* rc = RegisterC(base, i);                                 \
     if (LIKELY(rb->tag == TagNumber && rc->tag == TagNumber)) {           \
       double nb = rb->n, nc = rc->n;                                      \
       SetNumber(ra, (expr));                                              \
