@@ -374,10 +374,13 @@ op_MAKETABLE: {
   DISPATCH();
 }
 
-#define ARITH_INLINE(event, expr)                                         \
+// Arithmetic on numbers inline, on anything else through Arithmetic. (The fallback stays in
+// the handler: for the register forms below, a jump to the generic handler made GCC lay
+// that handler out as the fall-through path, and the numbers' path took two extra jumps.)
+#define ARITH_ON(left, right, event, expr)                                \
   {                                                                       \
-    const Value* rb = RKB();                                              \
-    const Value* rc = RKC();                                              \
+    const Value* rb = (left);                                             \
+    const Value* rc = (right);                                            \
     if (LIKELY(rb->tag == TagNumber && rc->tag == TagNumber)) {           \
       double nb = rb->n, nc = rc->n;                                      \
       SetNumber(ra, (expr));                                              \
@@ -388,6 +391,7 @@ op_MAKETABLE: {
     }                                                                     \
     DISPATCH();                                                           \
   }
+#define ARITH_INLINE(event, expr) ARITH_ON(RKB(), RKC(), event, expr)
 #define ARITH_CALL(event)                                                 \
   {                                                                       \
     const Value* rb = RKB();                                              \
@@ -406,23 +410,8 @@ op_ADD: ARITH_INLINE(EventAdd, nb + nc)
 op_SUB: ARITH_INLINE(EventSub, nb - nc)
 op_MUL: ARITH_INLINE(EventMul, nb * nc)
 
-// Two register operands (the fields are those of the instruction as loaded). The fallback
-// stays in the handler: a jump to the generic handler makes GCC lay that handler out as the
-// fall-through path, and the numbers' path then takes two extra jumps.
-#define ARITH_REGISTERS(event, expr)                                      \
-  {                                                                       \
-    const Value* rb = RegisterB(base, i);                                 \
-    const Value* rc = RegisterC(base, i);                                 \
-    if (LIKELY(rb->tag == TagNumber && rc->tag == TagNumber)) {           \
-      double nb = rb->n, nc = rc->n;                                      \
-      SetNumber(ra, (expr));                                              \
-    } else {                                                              \
-      Value result;                                                       \
-      PROTECT(result = Arithmetic(L, *rb, *rc, event));                   \
-      base[GetA(i)] = result;                                             \
-    }                                                                     \
-    DISPATCH();                                                           \
-  }
+// Two register operands (the fields are those of the instruction as loaded).
+#define ARITH_REGISTERS(event, expr) ARITH_ON(RegisterB(base, i), RegisterC(base, i), event, expr)
 op_LOOP_ADD_RR: ARITH_REGISTERS(EventAdd, nb + nc)
 op_LOOP_SUB_RR: ARITH_REGISTERS(EventSub, nb - nc)
 op_LOOP_MUL_RR: ARITH_REGISTERS(EventMul, nb * nc)
@@ -853,6 +842,7 @@ abandon: {
 #undef RKB
 #undef RKC
 #undef DISPATCH
+#undef ARITH_ON
 #undef ARITH_INLINE
 #undef ARITH_CALL
 #undef ARITH_REGISTERS
