@@ -1,16 +1,10 @@
 #include "audio/decoder/platform_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "audio/decoder/ffmpeg_library.h"
 #include "files/file_stream.h"
 
 namespace tembrovia::audio {
@@ -41,43 +35,44 @@ int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**
 
 class PlatformStream final : public AudioStream {
  public:
+  explicit PlatformStream(const FfmpegLibrary& ff) : ff_(ff) {}
   ~PlatformStream() override {
-    swr_free(&swr_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
-    if (io_) av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    ff_.swr_free(&swr_);
+    ff_.av_frame_free(&frame_);
+    ff_.av_packet_free(&packet_);
+    ff_.avcodec_free_context(&codec_);
+    ff_.avformat_close_input(&format_);
+    if (io_) ff_.av_freep(&io_->buffer);
+    ff_.avio_context_free(&io_);
   }
 
   ErrorCode Open(std::unique_ptr<FileStream> file) {
     file_ = std::move(file);
-    auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    auto* ioBuffer = static_cast<uint8_t*>(ff_.av_malloc(kIoBufferSize));
     if (!ioBuffer) return ERR_MEM;
-    io_ = avio_alloc_context(ioBuffer, kIoBufferSize, 0, file_.get(), &ReadPacket, nullptr, &SeekStream);
+    io_ = ff_.avio_alloc_context(ioBuffer, kIoBufferSize, 0, file_.get(), &ReadPacket, nullptr, &SeekStream);
     if (!io_) {
-      av_free(ioBuffer);
+      ff_.av_free(ioBuffer);
       return ERR_MEM;
     }
-    format_ = avformat_alloc_context();
+    format_ = ff_.avformat_alloc_context();
     if (!format_) return ERR_MEM;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     format_->io_open = &RefuseOpen;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&format_, "", nullptr, &options);
-    av_dict_free(&options);
+    ff_.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = ff_.avformat_open_input(&format_, "", nullptr, &options);
+    ff_.av_dict_free(&options);
     if (opened < 0) return ERR_OPENSOUND;  // format_ is freed by FFmpeg on failure
-    if (avformat_find_stream_info(format_, nullptr) < 0) return ERR_OPENSOUND;
+    if (ff_.avformat_find_stream_info(format_, nullptr) < 0) return ERR_OPENSOUND;
     const AVCodec* decoder = nullptr;
-    streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    streamIndex_ = ff_.av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (streamIndex_ < 0 || !decoder) return ERR_OPENSOUND;
     AVStream* st = format_->streams[streamIndex_];
-    codec_ = avcodec_alloc_context3(decoder);
-    if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0 ||
-        avcodec_open2(codec_, decoder, nullptr) < 0)
+    codec_ = ff_.avcodec_alloc_context3(decoder);
+    if (!codec_ || ff_.avcodec_parameters_to_context(codec_, st->codecpar) < 0 ||
+        ff_.avcodec_open2(codec_, decoder, nullptr) < 0)
       return ERR_OPENSOUND;
     if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) return ERR_OPENSOUND;
 
@@ -87,21 +82,21 @@ class PlatformStream final : public AudioStream {
     rate = codec_->sample_rate;
     // A duration that overflows the rescale (INT64_MIN) or is negative means: unknown.
     int64_t length = 0;
-    if (st->duration > 0) length = av_rescale_q(st->duration, st->time_base, AVRational{1, rate});
-    else if (format_->duration > 0) length = av_rescale(format_->duration, rate, AV_TIME_BASE);
+    if (st->duration > 0) length = ff_.av_rescale_q(st->duration, st->time_base, AVRational{1, rate});
+    else if (format_->duration > 0) length = ff_.av_rescale(format_->duration, rate, AV_TIME_BASE);
     frames = length > 0 ? uint64_t(length) : 0;
     // In the unit of the layout's own estimate (bytes per second / 1024 * 8).
     const int64_t bps = st->codecpar->bit_rate > 0 ? st->codecpar->bit_rate : format_->bit_rate;
     bitrate = bps > 0 ? bps / 1024 : 0;
 
     AVChannelLayout out;
-    av_channel_layout_default(&out, channels);
-    if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate, &codec_->ch_layout, codec_->sample_fmt,
+    ff_.av_channel_layout_default(&out, channels);
+    if (ff_.swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate, &codec_->ch_layout, codec_->sample_fmt,
                             codec_->sample_rate, 0, nullptr) < 0 ||
-        swr_init(swr_) < 0)
+        ff_.swr_init(swr_) < 0)
       return ERR_OPENSOUND;
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = ff_.av_frame_alloc();
+    packet_ = ff_.av_packet_alloc();
     return frame_ && packet_ ? ERR_NONE : ERR_MEM;
   }
 
@@ -128,9 +123,9 @@ class PlatformStream final : public AudioStream {
   bool Seek(uint64_t frame) override {
     if (frames != 0 && frame > frames) return false;
     const AVStream* st = format_->streams[streamIndex_];
-    const int64_t target = av_rescale_q(int64_t(frame), AVRational{1, rate}, st->time_base);
-    if (av_seek_frame(format_, streamIndex_, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(codec_);
+    const int64_t target = ff_.av_rescale_q(int64_t(frame), AVRational{1, rate}, st->time_base);
+    if (ff_.av_seek_frame(format_, streamIndex_, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    ff_.avcodec_flush_buffers(codec_);
     pending_.clear();
     pendingOffset_ = 0;
     ended_ = false;
@@ -146,10 +141,10 @@ class PlatformStream final : public AudioStream {
     pending_.clear();
     pendingOffset_ = 0;
     while (!ended_) {
-      const int received = avcodec_receive_frame(codec_, frame_);
+      const int received = ff_.avcodec_receive_frame(codec_, frame_);
       if (received == 0) {
         Convert();
-        av_frame_unref(frame_);
+        ff_.av_frame_unref(frame_);
         if (!pending_.empty()) return true;
         continue;
       }
@@ -161,34 +156,35 @@ class PlatformStream final : public AudioStream {
         ended_ = true;
         break;
       }
-      const int read = av_read_frame(format_, packet_);
+      const int read = ff_.av_read_frame(format_, packet_);
       if (read < 0) {
-        avcodec_send_packet(codec_, nullptr);  // drain
+        ff_.avcodec_send_packet(codec_, nullptr);  // drain
         continue;
       }
-      if (packet_->stream_index == streamIndex_) avcodec_send_packet(codec_, packet_);
-      av_packet_unref(packet_);
+      if (packet_->stream_index == streamIndex_) ff_.avcodec_send_packet(codec_, packet_);
+      ff_.av_packet_unref(packet_);
     }
     return false;
   }
 
   void Convert() {
-    const int maxOut = swr_get_out_samples(swr_, frame_->nb_samples);
+    const int maxOut = ff_.swr_get_out_samples(swr_, frame_->nb_samples);
     if (maxOut <= 0) return;
     const size_t bpf = size_t(BytesPerFrame());
     pending_.resize(size_t(maxOut) * bpf);
     uint8_t* dst = pending_.data();
-    const int n = swr_convert(swr_, &dst, maxOut, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+    const int n = ff_.swr_convert(swr_, &dst, maxOut, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     pending_.resize(n > 0 ? size_t(n) * bpf : 0);
     if (seekTarget_ >= 0 && frame_->pts != AV_NOPTS_VALUE) {
       const AVStream* st = format_->streams[streamIndex_];
-      const int64_t start = av_rescale_q(frame_->pts, st->time_base, AVRational{1, rate});
+      const int64_t start = ff_.av_rescale_q(frame_->pts, st->time_base, AVRational{1, rate});
       const int64_t drop = std::clamp<int64_t>(seekTarget_ - start, 0, int64_t(pending_.size() / bpf));
       pendingOffset_ = size_t(drop) * bpf;
       if (drop < int64_t(pending_.size() / bpf)) seekTarget_ = -1;
     }
   }
 
+  const FfmpegLibrary& ff_;
   std::unique_ptr<FileStream> file_;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
@@ -206,8 +202,13 @@ class PlatformStream final : public AudioStream {
 }  // namespace
 
 std::unique_ptr<AudioStream> OpenPlatformDecoder(std::unique_ptr<FileStream> file, ErrorCode& error) {
-  av_log_set_level(AV_LOG_QUIET);
-  auto stream = std::make_unique<PlatformStream>();
+  const FfmpegLibrary* ff = LoadFfmpeg();
+  if (!ff) {
+    error = ERR_OPENSOUND;
+    return nullptr;
+  }
+  ff->av_log_set_level(AV_LOG_QUIET);
+  auto stream = std::make_unique<PlatformStream>(*ff);
   error = file ? stream->Open(std::move(file)) : ERR_OPENSOUND;
   if (error != ERR_NONE) return nullptr;
   return stream;
