@@ -14,7 +14,10 @@ namespace tembrovia::audio {
 
 // Every FFmpeg function the decoder calls, with the library that holds it.
 #define TEMBROVIA_FFMPEG_FUNCTIONS(X)                                                        \
+  X(avutil, av_channel_layout_compare)                                                      \
+  X(avutil, av_channel_layout_copy)                                                         \
   X(avutil, av_channel_layout_default)                                                      \
+  X(avutil, av_channel_layout_uninit)                                                       \
   X(avutil, av_dict_free)                                                                   \
   X(avutil, av_dict_set)                                                                    \
   X(avutil, av_frame_alloc)                                                                 \

@@ -38,6 +38,7 @@ class PlatformStream final : public AudioStream {
   explicit PlatformStream(const FfmpegLibrary& ff) : ff_(ff) {}
   ~PlatformStream() override {
     ff_.swr_free(&swr_);
+    ff_.av_channel_layout_uninit(&inLayout_);
     ff_.av_frame_free(&frame_);
     ff_.av_packet_free(&packet_);
     ff_.avcodec_free_context(&codec_);
@@ -89,12 +90,7 @@ class PlatformStream final : public AudioStream {
     const int64_t bps = st->codecpar->bit_rate > 0 ? st->codecpar->bit_rate : format_->bit_rate;
     bitrate = bps > 0 ? bps / 1024 : 0;
 
-    AVChannelLayout out;
-    ff_.av_channel_layout_default(&out, channels);
-    if (ff_.swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate, &codec_->ch_layout, codec_->sample_fmt,
-                            codec_->sample_rate, 0, nullptr) < 0 ||
-        ff_.swr_init(swr_) < 0)
-      return ERR_OPENSOUND;
+    if (!PrepareResampler(codec_->sample_fmt, codec_->sample_rate, codec_->ch_layout)) return ERR_OPENSOUND;
     frame_ = ff_.av_frame_alloc();
     packet_ = ff_.av_packet_alloc();
     return frame_ && packet_ ? ERR_NONE : ERR_MEM;
@@ -167,7 +163,34 @@ class PlatformStream final : public AudioStream {
     return false;
   }
 
+  // The resampler from frames of this format, rate and layout to the stream's own: made again
+  // whenever a frame differs from the last, since a stream may change them midway (converting
+  // with another set-up reads planes the frame does not have).
+  bool PrepareResampler(int format, int sampleRate, const AVChannelLayout& layout) {
+    if (swr_ && format == inFormat_ && sampleRate == inRate_ &&
+        ff_.av_channel_layout_compare(&layout, &inLayout_) == 0)
+      return true;
+    ff_.swr_free(&swr_);
+    ff_.av_channel_layout_uninit(&inLayout_);
+    if (sampleRate <= 0 || layout.nb_channels <= 0) return false;
+    AVChannelLayout out;
+    ff_.av_channel_layout_default(&out, channels);
+    // The function only reads the layouts; its parameters just lack the const.
+    if (ff_.swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate, const_cast<AVChannelLayout*>(&layout),
+                                AVSampleFormat(format), sampleRate, 0, nullptr) < 0 ||
+        ff_.swr_init(swr_) < 0 || ff_.av_channel_layout_copy(&inLayout_, &layout) < 0) {
+      ff_.swr_free(&swr_);
+      return false;
+    }
+    inFormat_ = format;
+    inRate_ = sampleRate;
+    return true;
+  }
+
   void Convert() {
+    if (frame_->nb_samples <= 0 || !frame_->extended_data ||
+        !PrepareResampler(frame_->format, frame_->sample_rate, frame_->ch_layout))
+      return;
     const int maxOut = ff_.swr_get_out_samples(swr_, frame_->nb_samples);
     if (maxOut <= 0) return;
     const size_t bpf = size_t(BytesPerFrame());
@@ -190,6 +213,9 @@ class PlatformStream final : public AudioStream {
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   SwrContext* swr_ = nullptr;
+  int inFormat_ = -1;  // what swr_ converts from
+  int inRate_ = 0;
+  AVChannelLayout inLayout_{};
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   int streamIndex_ = -1;

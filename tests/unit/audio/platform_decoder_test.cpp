@@ -126,6 +126,29 @@ TEST_F(DecoderTest, ManyChannelsAreMixedDownToStereo) {
   EXPECT_EQ(DecodeAll(*s).size(), size_t(kFrames) * 2);
 }
 
+// An ADTS stream may change its channels midway: here a stereo second, then a mono one. Every
+// frame is converted for what it holds (converting a mono frame as stereo read a plane it
+// does not have, and crashed).
+TEST_F(DecoderTest, FramesThatChangeTheirChannelsMidwayAreConverted) {
+  const fs::path stereo = Make("stereo.aac", "-c:a aac"), mono = Make("mono.aac", "-c:a aac -ac 1");
+  std::vector<uint8_t> both = testing::ReadFileBytes(stereo);
+  const std::vector<uint8_t> second = testing::ReadFileBytes(mono);
+  both.insert(both.end(), second.begin(), second.end());
+  const fs::path changing = folder_.Path() / "changing.aac";
+  std::ofstream(changing, std::ios::binary).write(reinterpret_cast<const char*>(both.data()), std::streamsize(both.size()));
+  ErrorCode err;
+  auto s = Open(changing, err);
+  ASSERT_TRUE(s) << err;
+  EXPECT_EQ(s->channels, 2);
+  const auto values = DecodeAll(*s);
+  const size_t frames = values.size() / 2;
+  EXPECT_NEAR(double(frames) / s->rate, 2.0, 0.2);
+  // The mono second is heard on both sides.
+  const std::vector<int32_t> last(values.end() - ptrdiff_t(frames / 4) * 2, values.end());
+  EXPECT_GT(Rms(last, 0), 1000);
+  EXPECT_GT(Rms(last, 1), 1000);
+}
+
 TEST_F(DecoderTest, ReadsThroughTheFileLayerFromMemory) {
   const auto bytes = testing::ReadFileBytes(Make("tone.flac", ""));
   std::shared_ptr<uint8_t> data(new uint8_t[bytes.size()], std::default_delete<uint8_t[]>());
