@@ -16,6 +16,7 @@
 #include "lib/brush/brush_data.h"
 #include "lib/brush/picture_args.h"
 #include "lib/core/arguments.h"
+#include "lib/core/option_fields.h"
 
 namespace tembrovia {
 namespace {
@@ -170,19 +171,11 @@ int CmdReplaceColors(VMState* state) {
   TEMBROVIA_MODIFIABLE(brush, 1);
   CheckTable(state, 2);
   std::vector<uint32_t> pairs;
-  for (int i = 0;; ++i) {
-    RawGetI(state, 2, i);
-    if (IsNil(state, -1)) {
-      Pop(state, 1);
-      break;
-    }
-    if (Type(state, -1) != TagNumber) {
-      Pop(state, 1);
-      return ERR_NUMTABLEARG;
-    }
-    pairs.push_back(TruncToLow32(ToNumber(state, -1)));
-    Pop(state, 1);
-  }
+  if (ErrorCode e = ForEachListNumber(state, 2, [&](double v) {
+        pairs.push_back(TruncToLow32(v));
+        return ERR_NONE;
+      }))
+    return e;
   if (pairs.size() % 2 != 0) return ERR_WRONGUSAGE;
   gfx::ReplacePixelColors(*brush->bitmap.pixels, pairs);
   return 0;

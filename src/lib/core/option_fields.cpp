@@ -120,4 +120,22 @@ bool OptFieldLayer(VMState* state, int table, const char* name, int32_t* value) 
   return true;
 }
 
+ErrorCode ForEachListNumber(VMState* state, int list, const std::function<ErrorCode(double)>& take) {
+  if (list < 0) list = GetTop(state) + list + 1;  // the pushes below move the top
+  for (int i = 0;; ++i) {
+    RawGetI(state, list, i);
+    if (IsNil(state, -1)) {
+      Pop(state, 1);
+      return ERR_NONE;
+    }
+    if (Type(state, -1) != TagNumber) {
+      Pop(state, 1);
+      return ERR_NUMTABLEARG;
+    }
+    const double value = ToNumber(state, -1);
+    Pop(state, 1);
+    if (ErrorCode e = take(value)) return e;
+  }
+}
+
 }  // namespace tembrovia

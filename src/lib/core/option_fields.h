@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "common/error_codes.h"
 #include "vm/api.h"
 
 namespace tembrovia {
@@ -40,5 +42,10 @@ bool OptFieldNumberOrPointer(VMState* state, int table, const char* name, Number
 // A layer: its number, or the name of a layer of the current BGPic (case-insensitive;
 // ERR_FINDLAYER with the name when there is none). Other types: ERR_WRONGUSAGE.
 bool OptFieldLayer(VMState* state, int table, const char* name, int32_t* value);
+
+// A list of numbers: calls `take` with each value of the table at stack index `list`, keys
+// 0, 1, ... up to the first Nil, in order. Stops at the first error `take` gives, or with
+// ERR_NUMTABLEARG at a value that is no number. The stack is left as it was.
+ErrorCode ForEachListNumber(VMState* state, int list, const std::function<ErrorCode(double)>& take);
 
 }  // namespace tembrovia

@@ -277,18 +277,12 @@ ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* 
       GetField(state, table, "vertices");
       if (IsTable(state, -1)) {
         std::vector<double> vertices;
-        for (int i = 0;; ++i) {
-          RawGetI(state, -1, i);
-          if (IsNil(state, -1)) {
-            Pop(state, 1);
-            break;
-          }
-          if (Type(state, -1) != TagNumber) {
-            Pop(state, 2);
-            return ERR_NUMTABLEARG;
-          }
-          vertices.push_back(ToNumber(state, -1));
+        if (ErrorCode e = ForEachListNumber(state, -1, [&](double v) {
+              vertices.push_back(v);
+              return ERR_NONE;
+            })) {
           Pop(state, 1);
+          return e;
         }
         const size_t count = vertices.size() / 2;
         if (vertices.size() % 2 || count < 2 || count > gfx::draw::kMaxPolygonVertices) {

@@ -103,28 +103,12 @@ ErrorCode ReadPlacement(VMState* state, int table, text::TextRequest& request,
     return ERR_TABEXPECTED2;
   }
   text::TextCursor tabs;
-  for (int i = 0;; ++i) {
-    RawGetI(state, -1, i);
-    if (IsNil(state, -1)) {
-      Pop(state, 1);
-      break;
-    }
-    if (Type(state, -1) != TagNumber) {
-      Pop(state, 2);
-      return ERR_NUMTABLEARG;
-    }
-    const double stop = ToNumber(state, -1);
-    Pop(state, 1);
-    if (!(stop > INT32_MIN && stop < INT32_MAX)) {
-      Pop(state, 1);
-      return ERR_WRONGUSAGE;
-    }
-    if (ErrorCode e = text::AddTabStop(tabs, static_cast<int32_t>(stop))) {
-      Pop(state, 1);
-      return e;
-    }
-  }
+  const ErrorCode read = ForEachListNumber(state, -1, [&](double stop) -> ErrorCode {
+    if (!(stop > INT32_MIN && stop < INT32_MAX)) return ERR_WRONGUSAGE;
+    return text::AddTabStop(tabs, static_cast<int32_t>(stop));
+  });
   Pop(state, 1);
+  if (read) return read;
   request.tabStops = std::move(tabs.tabStops);
   return ERR_NONE;
 }

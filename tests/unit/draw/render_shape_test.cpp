@@ -240,14 +240,21 @@ TEST(RenderShape, BadSizesAndMissingTexture) {
   EXPECT_FALSE(out.picture.mask->Get(3, 3));  // above left
 }
 
+// A 2 x 1 texture: 0x111111 then 0x222222.
+std::unique_ptr<PixelBuffer> TwoPixelTile() {
+  std::unique_ptr<PixelBuffer> tile;
+  if (CreatePixelBuffer(2, 1, tile) != ERR_NONE) return nullptr;
+  tile->At(0, 0) = 0x111111;
+  tile->At(1, 0) = 0x222222;
+  return tile;
+}
+
 TEST(RenderShape, TextureIsScaledByTheTransform) {
   ShapeRequest r = Box(0, 0, 8, 2, 0);
   r.style.fillStyle = kFillTexture;
   r.transform.matrix = {2, 0, 0, 1};
-  std::unique_ptr<PixelBuffer> tile;
-  ASSERT_EQ(CreatePixelBuffer(2, 1, tile), ERR_NONE);
-  tile->At(0, 0) = 0x111111;
-  tile->At(1, 0) = 0x222222;
+  const std::unique_ptr<PixelBuffer> tile = TwoPixelTile();
+  ASSERT_NE(tile, nullptr);
   r.texture = tile.get();
   RenderedShape out;
   ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
@@ -259,10 +266,8 @@ TEST(RenderShape, TextureIsScaledByTheTransform) {
 TEST(RenderShape, GradientAndTextureFillTheBodyBox) {
   ShapeRequest r = Box(0, 0, 4, 2, 0);
   r.style.fillStyle = kFillTexture;
-  std::unique_ptr<PixelBuffer> tile;
-  ASSERT_EQ(CreatePixelBuffer(2, 1, tile), ERR_NONE);
-  tile->At(0, 0) = 0x111111;
-  tile->At(1, 0) = 0x222222;
+  const std::unique_ptr<PixelBuffer> tile = TwoPixelTile();
+  ASSERT_NE(tile, nullptr);
   r.texture = tile.get();
   RenderedShape out;
   ASSERT_EQ(RenderShape(r, {}, out), ERR_NONE);
