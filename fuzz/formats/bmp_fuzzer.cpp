@@ -1,4 +1,5 @@
-// The BMP reader on arbitrary bytes after "BM".
+// The BMP reader on arbitrary bytes after "BM": paletted, RLE8, 24-bit, 16- and 32-bit
+// through channel masks, and the 12-byte header. Seeds (files without their "BM"): seeds/bmp.
 #include <string>
 
 #include "formats/codecs.h"

@@ -1,8 +1,11 @@
 #include "formats/gif_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "common/error_state.h"
 #include "formats/byte_cursor.h"
 #include "formats/loaded_picture.h"
 
@@ -76,19 +79,39 @@ void Deinterlace(const std::vector<uint8_t>& packed, int32_t width, int32_t heig
   }
 }
 
+// Keeps the part of the frame that lies on the logical screen, as every viewer shows it: the
+// rows and columns outside are dropped (all of them for a frame wholly outside).
+void ClipToScreen(const GifImage& image, GifFrame& frame) {
+  const int32_t width = std::min(frame.width, std::max(image.width - frame.x, 0));
+  const int32_t height = std::min(frame.height, std::max(image.height - frame.y, 0));
+  if (width == frame.width && height == frame.height) return;
+  if (width == 0 || height == 0) {
+    frame.width = frame.height = 0;
+    frame.indices.clear();
+    return;
+  }
+  // Rows only move towards the start, so the copy can work in place.
+  for (int32_t y = 0; y < height; ++y) {
+    std::memmove(frame.indices.data() + static_cast<size_t>(y) * width,
+                 frame.indices.data() + static_cast<size_t>(y) * frame.width, static_cast<size_t>(width));
+  }
+  frame.indices.resize(static_cast<size_t>(width) * height);
+  frame.width = width;
+  frame.height = height;
+}
+
+// `decoded` grows by the pixels decoded, the clipped ones included.
 ErrorCode ReadImage(ByteCursor& cursor, const GifImage& image, const ControlValues& control,
-                    GifFrame& frame, std::vector<uint8_t>& scratch) {
+                    GifFrame& frame, std::vector<uint8_t>& scratch, int64_t& decoded) {
   uint32_t x = 0, y = 0, width = 0, height = 0, packed = 0, minimumCodeSize = 0;
   if (!cursor.U16LE(x) || !cursor.U16LE(y) || !cursor.U16LE(width) || !cursor.U16LE(height) ||
       !cursor.U8(packed)) {
     return ERR_IMAGEERROR;
   }
-  if (width == 0 || height == 0 || x + width > static_cast<uint32_t>(image.width) ||
-      y + height > static_cast<uint32_t>(image.height)) {
-    return ERR_IMAGEERROR;  // a rectangle outside the logical screen
-  }
-  frame.x = static_cast<int32_t>(x);
-  frame.y = static_cast<int32_t>(y);
+  // The whole frame is decoded before it is clipped, so it is held to the same cap.
+  if (ErrorCode error = CheckPictureSize(width, height)) return error;
+  frame.x = static_cast<int32_t>(std::min(x, static_cast<uint32_t>(image.width)));
+  frame.y = static_cast<int32_t>(std::min(y, static_cast<uint32_t>(image.height)));
   frame.width = static_cast<int32_t>(width);
   frame.height = static_cast<int32_t>(height);
   if (packed & 0x80) {
@@ -98,13 +121,18 @@ ErrorCode ReadImage(ByteCursor& cursor, const GifImage& image, const ControlValu
     frame.palette = image.globalPalette;
     frame.paletteSize = image.globalSize;
   }
-  frame.transparentIndex = control.transparentIndex;
+  // An index the colour table does not reach marks nothing.
+  frame.transparentIndex = control.transparentIndex < frame.paletteSize ? control.transparentIndex : -1;
   frame.delay = control.delay;
   frame.disposal = control.disposal;
-  if (frame.transparentIndex >= frame.paletteSize) return ERR_IMAGEERROR;
 
   if (!cursor.U8(minimumCodeSize) || !JoinSubBlocks(cursor, scratch)) return ERR_IMAGEERROR;
   const size_t count = size_t{width} * height;
+  decoded += static_cast<int64_t>(count);
+  if (decoded > kMaxPictureBytes) {
+    SetErrorText("frames of more than " + std::to_string(kMaxPictureBytes) + " pixels in all");
+    return ERR_IMAGEERROR;
+  }
   try {
     frame.indices.resize(count);
     if (packed & 0x40) {
@@ -114,13 +142,15 @@ ErrorCode ReadImage(ByteCursor& cursor, const GifImage& image, const ControlValu
         return error;
       }
       Deinterlace(rows, frame.width, frame.height, frame.indices.data());
-      return ERR_NONE;
+    } else if (ErrorCode error = DecodeGifLzw(scratch.data(), scratch.size(), static_cast<int>(minimumCodeSize),
+                                              frame.indices.data(), count)) {
+      return error;
     }
   } catch (const std::bad_alloc&) {
     return ERR_MEM;
   }
-  return DecodeGifLzw(scratch.data(), scratch.size(), static_cast<int>(minimumCodeSize),
-                      frame.indices.data(), count);
+  ClipToScreen(image, frame);
+  return ERR_NONE;
 }
 
 }  // namespace
@@ -228,7 +258,7 @@ ErrorCode DecodeGif(const uint8_t* data, size_t size, size_t maxFrames, GifImage
 
   ControlValues control;
   std::vector<uint8_t> scratch;
-  int64_t totalBytes = 0;
+  int64_t decoded = 0;
   uint32_t block = 0;
   while (result.frames.size() < maxFrames) {
     if (!cursor.U8(block) || block == 0x3B) break;
@@ -243,9 +273,7 @@ ErrorCode DecodeGif(const uint8_t* data, size_t size, size_t maxFrames, GifImage
       }
     } else if (block == 0x2C) {
       GifFrame frame;
-      if (ErrorCode error = ReadImage(cursor, result, control, frame, scratch)) return error;
-      totalBytes += static_cast<int64_t>(frame.indices.size());
-      if (totalBytes > kMaxPictureBytes) return ERR_IMAGEERROR;
+      if (ErrorCode error = ReadImage(cursor, result, control, frame, scratch, decoded)) return error;
       try {
         result.frames.push_back(std::move(frame));
       } catch (const std::bad_alloc&) {

@@ -13,7 +13,7 @@
 namespace tembrovia::formats {
 
 struct GifFrame {
-  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // on the screen: x + width <= screen width
   std::array<uint32_t, 256> palette{};  // 0x00RRGGBB; local table, else the global one
   int32_t paletteSize = 0;
   int32_t transparentIndex = -1;
@@ -30,9 +30,11 @@ struct GifImage {
   std::vector<GifFrame> frames;
 };
 
-// Decodes up to `maxFrames` frames. ERR_LOADPICTURE2 without a GIF signature; ERR_IMAGEERROR
-// for corrupt data: a rectangle outside the screen, an LZW code size above 11, an invalid
-// code, a transparent index outside the colour table, too few pixels, sizes past the caps.
+// Decodes up to `maxFrames` frames. A frame is cut to the part on the logical screen (none
+// of it for a frame wholly outside: width and height 0); a transparent index beyond the
+// colour table is dropped (-1). ERR_LOADPICTURE2 without a GIF signature; ERR_IMAGEERROR for
+// corrupt data: an empty frame rectangle, an LZW code size above 11, an invalid code, too few
+// pixels, a screen or frame past the pixel cap, frames past kMaxPictureBytes in all.
 ErrorCode DecodeGif(const uint8_t* data, size_t size, size_t maxFrames, GifImage& image);
 
 // LZW-decodes `count` indices from the joined data sub-blocks (exposed for the benchmark).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/error_codes.h"
@@ -12,16 +13,16 @@
 
 namespace tembrovia::formats {
 
-// Largest picture any reader accepts: each side at most kMaxPictureSide pixels, and the
-// 32-bit pixel array at most kMaxPictureBytes.
-constexpr int32_t kMaxPictureSide = 16384;
-constexpr int64_t kMaxPictureBytes = int64_t{256} << 20;
+// Largest picture any reader accepts: at most kMaxPicturePixels pixels (a 256 MiB pixel
+// array), in whatever shape; a side may be as long as the count allows (65535 x 1 loads).
+constexpr int64_t kMaxPicturePixels = int64_t{64} << 20;
+constexpr int64_t kMaxPictureBytes = kMaxPicturePixels * 4;
 // Largest file read into memory by the readers that parse from memory.
 constexpr int64_t kMaxPictureFileBytes = int64_t{512} << 20;
 
 struct LoadOptions {
-  // The caller wants a key colour: the file's own transparency (GIF transparent index, ILBM
-  // transparent colour) or, for 1-plane ILBM, the colour of palette entry 0.
+  // The caller wants a key colour: ILBM then gives its transparent colour or, for 1 plane,
+  // the colour of palette entry 0. (A GIF's transparent index counts without being asked.)
   bool transparency = false;
 };
 
@@ -30,6 +31,10 @@ struct LoadedPicture {
   std::unique_ptr<gfx::PixelBuffer> pixels;
   std::unique_ptr<gfx::AlphaPlane> alpha;    // when the file carries an alpha channel
   int64_t keyColour = -1;                    // 0xRRGGBB made transparent, or -1
+  // True when keyColour marks the file's own transparent pixels (a GIF's transparent index):
+  // no other pixel has that colour, and the pixels stay transparent whatever key the caller
+  // adds. False when it is the key an ILBM names in place of the one the caller asked for.
+  bool keyIsOwnTransparency = false;
   std::vector<uint32_t> palette;             // 256 entries for paletted sources, else empty
   ImageFormat format = ImageFormat::Unknown;
 
@@ -37,7 +42,8 @@ struct LoadedPicture {
   int32_t Height() const { return pixels ? pixels->height : 0; }
 };
 
-// ERR_IMAGEERROR for a side below 1 or beyond the caps.
+// ERR_IMAGEERROR for a side below 1 or more than kMaxPicturePixels pixels; the error text
+// then says which (LoadPicture puts it beside the file's name).
 ErrorCode CheckPictureSize(int64_t width, int64_t height);
 
 // A pixel buffer of that size after the caps are checked (ERR_IMAGEERROR, ERR_MEM).
@@ -45,6 +51,12 @@ ErrorCode CreatePicturePixels(int64_t width, int64_t height, LoadedPicture& pict
 
 // An alpha plane for the picture's size (ERR_MEM).
 ErrorCode CreatePictureAlpha(LoadedPicture& picture);
+
+// The part of a picture whose rows start `stride` words apart, rows packed, with every pixel
+// whose low 24 bits are `from` given the colour `to`: how a caller's own key joins a key that
+// marks the file's transparent pixels.
+std::vector<uint32_t> ReplaceKeyColour(std::span<const uint32_t> words, int32_t width, int32_t height,
+                                       int32_t stride, uint32_t from, uint32_t to);
 
 // A colour that equals none of the first `count` palette entries except possibly entry
 // `skip`: $A8A8A8, then 15 more each time until unique.

@@ -1,5 +1,7 @@
 #include <memory>
+#include <string>
 
+#include "common/error_state.h"
 #include "files/file_namespace.h"
 #include "files/file_stream.h"
 #include "formats/byte_cursor.h"
@@ -34,9 +36,16 @@ ErrorCode LoadPicture(FileStream& stream, const LoadOptions& options, LoadedPict
 
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture,
                       const FileNamespace& names, const ImagePlugins& plugins) {
+  // A reader that refuses a picture for a limit says which in the error text; the message
+  // shows it after the file's name.
+  SetErrorText("");
   std::unique_ptr<FileStream> stream = FileStream::Open(name, OpenMode::Read, names);
-  if (stream == nullptr) return ERR_READFILE;
-  return LoadPicture(*stream, options, picture, plugins);
+  const ErrorCode error = stream == nullptr ? ERR_READFILE : LoadPicture(*stream, options, picture, plugins);
+  if (error == ERR_READFILE || error == ERR_LOADPICTURE2 || error == ERR_IMAGEERROR) {
+    const std::string detail = ProcessErrorState().Arguments().text;
+    SetErrorText(detail.empty() ? std::string(name) : std::string(name) + " (" + detail + ")");
+  }
+  return error;
 }
 
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture) {

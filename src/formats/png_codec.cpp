@@ -32,12 +32,14 @@ struct PngShape {
   bool alpha = false;
 };
 
-// Reads the header and sets the transforms. False on any libpng error.
-bool ReadHeader(png_structp png, png_infop info, PngShape* shape) {
-  if (setjmp(png_jmpbuf(png))) return false;
+// Reads the header, checks the size before libpng allocates its rows, and sets the
+// transforms. ERR_IMAGEERROR on any libpng error or a size past the cap.
+ErrorCode ReadHeader(png_structp png, png_infop info, PngShape* shape) {
+  if (setjmp(png_jmpbuf(png))) return ERR_IMAGEERROR;
   png_read_info(png, info);
   int bitDepth = 0, colourType = 0;
   png_get_IHDR(png, info, &shape->width, &shape->height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+  if (ErrorCode error = CheckPictureSize(shape->width, shape->height)) return error;
   const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   shape->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -49,7 +51,7 @@ bool ReadHeader(png_structp png, png_infop info, PngShape* shape) {
   png_set_bgr(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  return png_get_rowbytes(png, info) == static_cast<size_t>(shape->width) * 4;
+  return png_get_rowbytes(png, info) == static_cast<size_t>(shape->width) * 4 ? ERR_NONE : ERR_IMAGEERROR;
 }
 
 bool ReadRows(png_structp png, png_bytepp rows) {
@@ -117,12 +119,14 @@ ErrorCode ReadPng(FileStream& stream, LoadedPicture& picture) {
   if (reader.png == nullptr) return ERR_MEM;
   reader.info = png_create_info_struct(reader.png);
   if (reader.info == nullptr) return ERR_MEM;
-  png_set_user_limits(reader.png, kMaxPictureSide, kMaxPictureSide);
+  // No limit per side: the pixel count is checked as soon as the header is read, before
+  // libpng allocates anything for the rows.
+  png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_chunk_malloc_max(reader.png, 8u << 20);
   png_set_read_fn(reader.png, &stream, ReadFromStream);
 
   PngShape shape;
-  if (!ReadHeader(reader.png, reader.info, &shape)) return ERR_IMAGEERROR;
+  if (ErrorCode error = ReadHeader(reader.png, reader.info, &shape)) return error;
   LoadedPicture result;
   if (ErrorCode error = CreatePicturePixels(shape.width, shape.height, result)) return error;
   std::vector<png_bytep> rows;

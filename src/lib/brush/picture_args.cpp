@@ -96,12 +96,26 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
   const gfx::PixelBuffer& pixels = *picture->pixels;
   PixelRect part;
   if (ErrorCode e = CutPart(request, pixels.width, pixels.height, part)) return e;
-  const int32_t stride = pixels.PixelsPerRow();
-  const std::span<const uint32_t> words(
+  int32_t stride = pixels.PixelsPerRow();
+  std::span<const uint32_t> words(
       pixels.Row(part.y) + part.x, static_cast<size_t>(stride) * (part.height - 1) + part.width);
-  const int64_t colourKey = request.transparentColor >= 0 && picture->keyColour >= 0
-                                ? picture->keyColour
-                                : request.transparentColor;
+  int64_t colourKey = request.transparentColor;
+  std::vector<uint32_t> keyed;
+  if (picture->keyIsOwnTransparency) {
+    // The file's transparent pixels stay transparent beside the script's key: they take its
+    // colour, so the one key masks both.
+    if (colourKey < 0) {
+      colourKey = picture->keyColour;
+    } else if (colourKey != picture->keyColour) {
+      keyed = formats::ReplaceKeyColour(words, part.width, part.height, stride,
+                                        static_cast<uint32_t>(picture->keyColour),
+                                        static_cast<uint32_t>(colourKey));
+      words = keyed;
+      stride = part.width;
+    }
+  } else if (colourKey >= 0 && picture->keyColour >= 0) {
+    colourKey = picture->keyColour;  // the key an ILBM names for the one asked for
+  }
   gfx::Bitmap bitmap;
   if (ErrorCode e = gfx::ImportARGB(words, part.width, part.height, stride, colourKey, bitmap)) {
     return e;

@@ -29,9 +29,11 @@ struct PictureRequest {
 // LoadBGPic. ERR_MASKNALPHA for an alpha request beside a colour key.
 ErrorCode ReadPictureRequest(VMState* state, int i, bool brushKeys, PictureRequest& request);
 
-// Loads the file into `out` (palette: the file's 256 entries for paletted sources). With a
-// colour key requested, a key the file names itself (a GIF's transparent index, palette entry
-// 0 of a one-plane ILBM) takes its place; `key` receives the key used (-1: none). The part
+// Loads the file into `out` (palette: the file's 256 entries for paletted sources). A GIF's
+// transparent pixels are masked whether a colour key is requested or not (with one, they
+// take its colour and the key masks them and the pixels of that colour); with a colour key
+// requested, the key an ILBM names (its transparent colour, palette entry 0 of one plane)
+// takes its place. `key` receives the key used (-1: none). The part
 // rectangle: ERR_NEGCOORDS, ERR_COORDSRANGE, cut to the picture. ERR_CACHEERROR for an
 // unknown cached name; the load errors of the readers.
 ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureRequest& request,

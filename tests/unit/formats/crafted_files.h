@@ -82,26 +82,42 @@ inline std::string MakeIlbm(const IlbmSpec& spec) {
 struct BmpSpec {
   int32_t width = 2, height = 2;
   uint32_t bits = 24, compression = 0, coloursUsed = 0, infoSize = 40;
-  std::vector<uint32_t> palette;
-  std::string pixels;
+  std::vector<uint32_t> palette = {};  // 0x00RRGGBB; three bytes each under the 12-byte header
+  // Channel masks: inside a header of 52 bytes or more (from its byte 40), else after it.
+  std::vector<uint32_t> masks = {};
+  std::string pixels = {};
 };
 
 inline std::string MakeBmp(const BmpSpec& spec) {
   std::string info;
   LE(info, spec.infoSize, 4);
-  LE(info, static_cast<uint32_t>(spec.width), 4);
-  LE(info, static_cast<uint32_t>(spec.height), 4);
-  LE(info, 1, 2);
-  LE(info, spec.bits, 2);
-  LE(info, spec.compression, 4);
-  LE(info, 0, 4);
-  LE(info, 0, 4);
-  LE(info, 0, 4);
-  LE(info, spec.coloursUsed, 4);
-  LE(info, 0, 4);
+  if (spec.infoSize == 12) {
+    LE(info, static_cast<uint32_t>(spec.width), 2);
+    LE(info, static_cast<uint32_t>(spec.height), 2);
+    LE(info, 1, 2);
+    LE(info, spec.bits, 2);
+  } else {
+    LE(info, static_cast<uint32_t>(spec.width), 4);
+    LE(info, static_cast<uint32_t>(spec.height), 4);
+    LE(info, 1, 2);
+    LE(info, spec.bits, 2);
+    LE(info, spec.compression, 4);
+    LE(info, 0, 4);
+    LE(info, 0, 4);
+    LE(info, 0, 4);
+    LE(info, spec.coloursUsed, 4);
+    LE(info, 0, 4);
+  }
+  const bool masksInHeader = spec.infoSize >= 52 && spec.infoSize < 4096;
+  if (masksInHeader) {
+    for (uint32_t m : spec.masks) LE(info, m, 4);
+  }
   if (spec.infoSize > 40 && spec.infoSize < 4096) info.resize(spec.infoSize, '\0');
+  if (!masksInHeader) {
+    for (uint32_t m : spec.masks) LE(info, m, 4);
+  }
   std::string palette;
-  for (uint32_t c : spec.palette) LE(palette, c, 4);
+  for (uint32_t c : spec.palette) LE(palette, c, spec.infoSize == 12 ? 3 : 4);
   const uint32_t offset = static_cast<uint32_t>(14 + info.size() + palette.size());
   std::string file = "BM";
   LE(file, static_cast<uint32_t>(offset + spec.pixels.size()), 4);
@@ -110,16 +126,28 @@ inline std::string MakeBmp(const BmpSpec& spec) {
   return file + info + palette + spec.pixels;
 }
 
+// Little-endian pixel words of `bytes` bytes each, rows padded to four bytes.
+inline std::string MaskedRows(const std::vector<std::vector<uint32_t>>& rows, int bytes) {
+  std::string s;
+  for (const auto& row : rows) {
+    std::string r;
+    for (uint32_t v : row) LE(r, v, bytes);
+    r.resize((r.size() + 3) / 4 * 4, '\0');
+    s += r;
+  }
+  return s;
+}
+
 struct GifSpec {
   uint32_t width = 4, height = 3;
-  std::vector<uint32_t> global;  // size a power of two (2..256), or empty
+  std::vector<uint32_t> global = {};  // size a power of two (2..256), or empty
   uint32_t background = 0;
   int transparent = -1;          // a graphic control extension when >= 0
   uint32_t x = 0, y = 0, frameWidth = 4, frameHeight = 3;
-  std::vector<uint8_t> indices;  // frameWidth * frameHeight
+  std::vector<uint8_t> indices = {};  // frameWidth * frameHeight
   int minimumCodeSize = 2;
   bool interlaced = false;
-  std::string data;              // LZW sub-blocks as they are, when not empty
+  std::string data = {};         // LZW sub-blocks as they are, when not empty
 };
 
 inline std::string MakeGif(const GifSpec& spec) {

@@ -6,9 +6,13 @@
 
 #include <zlib.h>
 
+#include "common/error_state.h"
+#include "common/format_error.h"
 #include "crafted_files.h"
+#include "picture_fixtures.h"
 #include "files/file_stream.h"
 #include "formats/byte_run1.h"
+#include "formats/gif_decoder.h"
 #include "formats/picture_io.h"
 
 namespace tembrovia::formats {
@@ -168,8 +172,7 @@ TEST(IlbmReader, HostileHeadersEndWithAnError) {
       {"run past the row", ERR_IMAGEERROR, [](IlbmSpec& s) { s.compression = 1; s.body = std::string("\xF0\x01", 2); }},
       {"body ends early", ERR_IMAGEERROR, [](IlbmSpec& s) { s.body = std::string(5, '\0'); }},
       {"packed body ends early", ERR_IMAGEERROR, [](IlbmSpec& s) { s.compression = 1; s.body = std::string("\x01\xAA\xBB", 3); }},
-      {"width beyond the cap", ERR_IMAGEERROR, [](IlbmSpec& s) { s.width = 20000; s.body = "x"; }},
-      {"pixel count beyond the cap", ERR_IMAGEERROR, [](IlbmSpec& s) { s.width = 16384; s.height = 8000; s.body = "x"; }},
+      {"pixel count beyond the cap", ERR_IMAGEERROR, [](IlbmSpec& s) { s.width = 65535; s.height = 1025; s.body = "x"; }},
       {"zero height", ERR_IMAGEERROR, [](IlbmSpec& s) { s.height = 0; s.body = "x"; }},
       {"unknown compression", ERR_LOADPICTURE2, [](IlbmSpec& s) { s.compression = 2; }},
   };
@@ -196,11 +199,18 @@ TEST(BmpReader, PalettedRowsAndRle8) {
   spec.palette = {0x000000, 0x112233, 0xA0B0C0};
   spec.pixels = std::string("\x12\x00\x00\x00\x21\x10\x00\x00", 8);  // bottom row first
   LoadedPicture picture;
-  ASSERT_EQ(LoadBytes(testing::MakeBmp(spec), picture), ERR_NONE);
-  EXPECT_EQ(picture.pixels->At(0, 1), 0x112233u);
-  EXPECT_EQ(picture.pixels->At(1, 1), 0xA0B0C0u);
-  EXPECT_EQ(picture.pixels->At(0, 0), 0xA0B0C0u);
-  EXPECT_EQ(picture.pixels->At(2, 0), 0x112233u);
+  // The 12-byte header has no colour count: its three entries (of three bytes) are those
+  // before the pixels, though 4 bits could use 16.
+  for (uint32_t infoSize : {40u, 12u}) {
+    spec.infoSize = infoSize;
+    ASSERT_EQ(LoadBytes(testing::MakeBmp(spec), picture), ERR_NONE) << infoSize;
+    EXPECT_EQ(picture.pixels->At(0, 1), 0x112233u) << infoSize;
+    EXPECT_EQ(picture.pixels->At(1, 1), 0xA0B0C0u) << infoSize;
+    EXPECT_EQ(picture.pixels->At(0, 0), 0xA0B0C0u) << infoSize;
+    EXPECT_EQ(picture.pixels->At(2, 0), 0x112233u) << infoSize;
+    EXPECT_EQ(picture.palette[3], 0u) << infoSize;  // not read from the pixels
+  }
+  spec.infoSize = 40;
 
   spec.bits = 8;
   spec.compression = 1;
@@ -226,12 +236,15 @@ TEST(BmpReader, HostileHeadersEndWithAnError) {
       {"colour count above 256", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 8; s.coloursUsed = 300; s.palette.assign(300, 0); }},
       {"palette past the file", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 8; s.coloursUsed = 200; s.palette.assign(2, 0); s.pixels = ""; }},
       {"header size absurd", ERR_IMAGEERROR, [](BmpSpec& s) { s.infoSize = 0x7FFFFFF0; }},
-      {"header size too small", ERR_LOADPICTURE2, [](BmpSpec& s) { s.infoSize = 12; }},
-      {"16 bits", ERR_LOADPICTURE2, [](BmpSpec& s) { s.bits = 16; }},
-      {"bit fields", ERR_LOADPICTURE2, [](BmpSpec& s) { s.compression = 3; }},
+      {"header of 16 bytes", ERR_LOADPICTURE2, [](BmpSpec& s) { s.infoSize = 16; }},
+      {"12-byte header with 32 bits", ERR_LOADPICTURE2, [](BmpSpec& s) { s.infoSize = 12; s.bits = 32; }},
+      {"12-byte header's palette past the file", ERR_IMAGEERROR, [](BmpSpec& s) { s.infoSize = 12; s.bits = 8; s.pixels = ""; }},
+      {"bit fields on 24 bits", ERR_LOADPICTURE2, [](BmpSpec& s) { s.compression = 3; }},
+      {"bit fields past the file", ERR_IMAGEERROR, [](BmpSpec& s) { s.bits = 16; s.compression = 3; s.pixels = "\x01"; }},
+      {"15 bits", ERR_LOADPICTURE2, [](BmpSpec& s) { s.bits = 15; }},
       {"RLE4", ERR_LOADPICTURE2, [](BmpSpec& s) { s.bits = 4; s.compression = 2; s.palette.assign(16, 0); }},
       {"pixels missing", ERR_IMAGEERROR, [](BmpSpec& s) { s.pixels = std::string(10, '\0'); }},
-      {"width beyond the cap", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = 40000; }},
+      {"width beyond the cap", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = 70000000; }},
       {"negative width", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = -2; }},
       {"most negative height", ERR_IMAGEERROR, [](BmpSpec& s) { s.height = INT32_MIN; }},
       {"pixel count beyond the cap", ERR_IMAGEERROR, [](BmpSpec& s) { s.width = 16000; s.height = 16000; }},
@@ -293,15 +306,13 @@ TEST(GifReader, HostileFilesEndWithAnError) {
     void (*change)(GifSpec&);
   };
   const Case cases[] = {
-      {"rectangle outside the screen", ERR_IMAGEERROR, [](GifSpec& s) { s.x = 2; }},
-      {"rectangle far outside", ERR_IMAGEERROR, [](GifSpec& s) { s.y = 65000; }},
       {"empty rectangle", ERR_IMAGEERROR, [](GifSpec& s) { s.frameWidth = 0; s.indices.clear(); s.data = std::string("\x01\x00\x00", 3); }},
       {"code size 12", ERR_IMAGEERROR, [](GifSpec& s) { s.minimumCodeSize = 12; s.data = std::string("\x02\x00\x10\x00", 4); }},
       {"code size 0", ERR_IMAGEERROR, [](GifSpec& s) { s.minimumCodeSize = 0; s.data = std::string("\x01\x00\x00", 3); }},
-      {"transparent index outside the table", ERR_IMAGEERROR, [](GifSpec& s) { s.transparent = 7; }},
       {"too few pixels", ERR_IMAGEERROR, [](GifSpec& s) { s.data = std::string("\x01\x04\x00", 3); }},
       {"invalid code", ERR_IMAGEERROR, [](GifSpec& s) { s.data = std::string("\x02\x3C\x00\x00", 4); }},
       {"screen beyond the cap", ERR_IMAGEERROR, [](GifSpec& s) { s.width = 60000; s.height = 60000; }},
+      {"frame beyond the cap", ERR_IMAGEERROR, [](GifSpec& s) { s.frameWidth = 65535; s.frameHeight = 65535; }},
       {"no image", ERR_IMAGEERROR, [](GifSpec& s) { s.data = "\x00"; s.frameWidth = 9; }},
   };
   for (const Case& c : cases) {
@@ -333,17 +344,20 @@ std::string PngHeader(uint32_t width, uint32_t height) {
   testing::BE(file, 13, 4);
   file += chunk;
   testing::BE(file, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))), 4);
-  return file;
+  // The start of an empty image data chunk, where the header's reading stops.
+  testing::BE(file, 0, 4);
+  return file + "IDAT";
 }
 
 TEST(PngReader, SizesBeyondTheCapAreRefused) {
   LoadedPicture picture;
-  for (auto [width, height] : {std::pair<uint32_t, uint32_t>{20000, 10}, {10, 16385}, {16384, 16384}}) {
+  for (auto [width, height] : {std::pair<uint32_t, uint32_t>{65536, 1025}, {1, 67108865}, {0x7FFFFFFF, 0x7FFFFFFF}}) {
+    SetErrorText("");
     EXPECT_EQ(LoadBytes(PngHeader(width, height), picture), ERR_IMAGEERROR) << width << "x" << height;
     EXPECT_EQ(picture.pixels, nullptr);
+    // Refused for the size, not for the missing image data.
+    EXPECT_NE(ProcessErrorState().Arguments().text.find("pixels a picture may have"), std::string::npos);
   }
-  // Within the cap the same header fails only for the missing image data.
-  EXPECT_EQ(LoadBytes(PngHeader(30, 20), picture), ERR_IMAGEERROR);
 }
 
 TEST(JpegReader, SizesBeyondTheCapAreRefused) {
@@ -365,6 +379,224 @@ TEST(PngReader, CorruptFilesFail) {
   LoadedPicture picture;
   EXPECT_EQ(LoadBytes("\x89PNG\r\n\x1A\nnot really", picture), ERR_IMAGEERROR);
   EXPECT_EQ(picture.pixels, nullptr);
+}
+
+TEST(GifReader, TheTransparentIndexIsAKeyWithoutBeingAsked) {
+  GifSpec spec;
+  spec.global = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  spec.transparent = 3;
+  spec.indices = {0, 1, 2, 3, 3, 1, 2, 0, 0, 0, 3, 3};
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture, false), ERR_NONE);
+  EXPECT_EQ(picture.keyColour, 0x0000FF);  // no pixel that shows is blue: the entry's own colour
+  EXPECT_TRUE(picture.keyIsOwnTransparency);
+  EXPECT_EQ(picture.pixels->At(3, 0), 0x0000FFu);
+  EXPECT_EQ(picture.pixels->At(2, 0), 0x00FF00u);
+  // Without a transparent index there is no key; one beyond the colour table marks nothing.
+  for (int transparent : {-1, 7}) {
+    spec.transparent = transparent;
+    ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture, true), ERR_NONE) << transparent;
+    EXPECT_EQ(picture.keyColour, -1) << transparent;
+    EXPECT_FALSE(picture.keyIsOwnTransparency) << transparent;
+    EXPECT_EQ(picture.pixels->At(3, 0), 0x0000FFu) << transparent;
+  }
+}
+
+TEST(GifReader, TheKeyAvoidsTheColoursThatShow) {
+  // The transparent entry is white, and so is the background around the frame: the key must
+  // be a colour of its own, or the mask would hide the background as well.
+  GifSpec spec{.width = 5, .height = 3, .global = {0xFFFFFF, 0xA8A8A8, 0x102030, 0xFFFFFF}, .background = 0,
+               .transparent = 3, .frameWidth = 3, .frameHeight = 3, .indices = {3, 1, 2, 2, 3, 1, 1, 2, 3}};
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture), ERR_NONE);
+  EXPECT_EQ(picture.keyColour, 0xA8A8B7);  // $A8A8A8 shows as entry 1
+  EXPECT_EQ(picture.pixels->At(0, 0), 0xA8A8B7u);
+  EXPECT_EQ(picture.pixels->At(4, 0), 0xFFFFFFu);
+  EXPECT_EQ(picture.pixels->At(1, 0), 0xA8A8A8u);
+  // With the background of the transparent index, the background is transparent too.
+  spec.background = 3;
+  ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture), ERR_NONE);
+  EXPECT_EQ(picture.keyColour, 0xFFFFFF);
+  EXPECT_EQ(picture.pixels->At(4, 2), 0xFFFFFFu);
+}
+
+TEST(GifReader, FramesPastTheScreenAreClipped) {
+  GifSpec spec;
+  spec.global = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  spec.background = 1;
+  spec.indices = {0, 2, 3, 0, 2, 2, 3, 3, 0, 0, 2, 3};  // 4 x 3
+  const struct {
+    uint32_t x, y;
+    std::vector<uint32_t> expected;  // the 4 x 3 screen
+  } cases[] = {
+      {2, 1, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
+              0xFF0000, 0xFF0000, 0x000000, 0x00FF00,
+              0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00}},
+      {0, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
+              0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
+              0x000000, 0x00FF00, 0x0000FF, 0x000000}},
+      {4, 0, std::vector<uint32_t>(12, 0xFF0000)},      // wholly outside: the background only
+      {1, 65000, std::vector<uint32_t>(12, 0xFF0000)},
+  };
+  for (const auto& c : cases) {
+    spec.x = c.x;
+    spec.y = c.y;
+    LoadedPicture picture;
+    ASSERT_EQ(LoadBytes(testing::MakeGif(spec), picture), ERR_NONE) << c.x << "," << c.y;
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(picture.pixels->At(x, y), c.expected[y * 4 + x]) << c.x << "," << c.y;
+    const std::string bytes = testing::MakeGif(spec);
+    GifImage image;
+    ASSERT_EQ(DecodeGif(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1, image), ERR_NONE);
+    const GifFrame& frame = image.frames.front();
+    EXPECT_LE(frame.x + frame.width, 4);
+    EXPECT_LE(frame.y + frame.height, 3);
+    EXPECT_EQ(frame.indices.size(), static_cast<size_t>(frame.width) * frame.height);
+  }
+}
+
+// 16- and 32-bit BMPs: the fixed layouts of BI_RGB and the masks of BI_BITFIELDS, wherever the
+// file keeps them. Alpha -1: no alpha plane.
+TEST(BmpReader, SixteenAndThirtyTwoBitsThroughTheirMasks) {
+  struct Case {
+    const char* name;
+    BmpSpec spec;
+    std::vector<uint32_t> colours;  // the first row
+    std::vector<int> alpha;
+  };
+  const auto row16 = [](std::vector<uint32_t> v) { return testing::MaskedRows({v, v}, 2); };
+  const auto row32 = [](std::vector<uint32_t> v) { return testing::MaskedRows({v, v}, 4); };
+  const Case cases[] = {
+      // 5-5-5 with the top bit unused; 16 becomes 16 << 3 | 16 >> 2.
+      {"16 bits plain", {.width = 3, .bits = 16, .pixels = row16({0x7FFF, 0x801F, 0x4210})},
+       {0xFFFFFF, 0x0000FF, 0x848484}, {-1}},
+      // 5-6-5 masks after the 40-byte header; a 6-bit 20 becomes 20 << 2 | 20 >> 4.
+      {"5-6-5 after the header", {.width = 3, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+                                  .pixels = row16({0xF800, 0x07E0, 20 << 5})},
+       {0xFF0000, 0x00FF00, 0x005100}, {-1}},
+      // Masks in any order, here red in the low byte.
+      {"32 bits, masks reversed", {.width = 2, .bits = 32, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000},
+                                   .pixels = row32({0x00123456, 0x00FF0000})},
+       {0x563412, 0x0000FF}, {-1}},
+      // 4-4-4-4 with the masks in a version 3 header: 4-bit values fill their low bits.
+      {"4-4-4-4 in the header", {.width = 2, .bits = 16, .compression = 3, .infoSize = 56,
+                                 .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}, .pixels = row16({0xF1E2, 0x0F00})},
+       {0x11EE22, 0xFF0000}, {0xFF, 0x00}},
+      // Alpha masks after a 40-byte header with compression 6.
+      {"alpha bit fields", {.width = 2, .bits = 32, .compression = 6, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                            .pixels = row32({0x80102030, 0x00FFFFFF})},
+       {0x102030, 0xFFFFFF}, {0x80, 0x00}},
+      // 10-bit channels keep their top 8 bits; a 2-bit alpha of 1 is 0x55.
+      {"10-10-10-2", {.width = 2, .bits = 32, .compression = 3, .infoSize = 124,
+                      .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+                      .pixels = row32({0x7FF00200, 0xC00FFC01})},
+       {0xFF0080, 0x00FF00}, {0x55, 0xFF}},
+      // BI_RGB 32 bits: the fourth byte is alpha once any pixel has it...
+      {"32 bits plain with alpha", {.width = 2, .bits = 32, .pixels = row32({0x00102030, 0x7F405060})},
+       {0x102030, 0x405060}, {0x00, 0x7F}},
+      // ...and means nothing when it is 0 everywhere.
+      {"32 bits plain, fourth byte 0", {.width = 2, .bits = 32, .pixels = row32({0x00102030, 0x00405060})},
+       {0x102030, 0x405060}, {-1}},
+      // Bit fields with an alpha mask keep it even when it is 0 everywhere, as the tools do.
+      {"alpha mask, all 0", {.width = 2, .bits = 32, .compression = 3, .infoSize = 108,
+                             .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, .pixels = row32({0x00102030, 0x00405060})},
+       {0x102030, 0x405060}, {0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    LoadedPicture picture;
+    ASSERT_EQ(LoadBytes(testing::MakeBmp(c.spec), picture), ERR_NONE) << c.name;
+    for (size_t x = 0; x < c.colours.size(); ++x) {
+      EXPECT_EQ(picture.pixels->At(static_cast<int32_t>(x), 0), c.colours[x]) << c.name << " " << x;
+    }
+    if (c.alpha[0] < 0) {
+      EXPECT_EQ(picture.alpha, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(picture.alpha, nullptr) << c.name;
+    for (size_t x = 0; x < c.alpha.size(); ++x) {
+      EXPECT_EQ(picture.alpha->Row(0)[x], c.alpha[x]) << c.name << " " << x;
+    }
+  }
+}
+
+// Two kinds the tool reads but does not write: 16-bit BI_RGB, and bit fields whose masks
+// follow the 40-byte header.
+TEST(BmpReader, HandMadeSixteenBitFilesAsTheToolReadsThem) {
+  if (!testing::HaveTool("ppmtoppm")) GTEST_SKIP() << "no netpbm";
+  testing::TempFolder folder;
+  std::vector<std::vector<uint32_t>> rows;
+  for (uint32_t y = 0; y < 8; ++y) {
+    rows.emplace_back();
+    for (uint32_t x = 0; x < 9; ++x) rows.back().push_back((y * 0x2345 + x * 0x0F1B) & 0xFFFF);
+  }
+  const BmpSpec specs[] = {
+      {.width = 9, .height = 8, .bits = 16, .pixels = testing::MaskedRows(rows, 2)},
+      {.width = 9, .height = 8, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+       .pixels = testing::MaskedRows(rows, 2)},
+  };
+  for (const BmpSpec& spec : specs) {
+    const std::string file = folder / "hand.bmp";
+    testing::WriteFileBytes(file, testing::MakeBmp(spec));
+    testing::RgbPicture tool;
+    if (!testing::ToolPicture(testing::Convert() + " " + file + " ppm:-", tool)) GTEST_SKIP() << "no ImageMagick";
+    LoadedPicture picture;
+    ASSERT_EQ(LoadBytes(testing::ReadFileBytes(file), picture), ERR_NONE);
+    EXPECT_EQ(testing::MaxChannelDifference(testing::FromLoaded(picture), tool), 0) << spec.compression;
+  }
+}
+
+TEST(BmpReader, TwentyFourBitsUnderTheTwelveByteHeader) {
+  LoadedPicture picture;
+  ASSERT_EQ(LoadBytes(testing::MakeBmp({.width = 2, .height = 1, .bits = 24, .infoSize = 12,
+                                        .pixels = std::string("\x01\x02\x03\x04\x05\x06\0\0", 8)}),
+                      picture),
+            ERR_NONE);
+  EXPECT_EQ(picture.pixels->At(0, 0), 0x030201u);
+  EXPECT_EQ(picture.pixels->At(1, 0), 0x060504u);
+}
+
+// The cap is on the pixel count: long thin pictures load in every format.
+TEST(SizeCap, LongSidesLoadWithinThePixelCount) {
+  constexpr uint32_t kLong = 65535;
+  std::vector<std::string> files;
+  ExportedPicture row{static_cast<int32_t>(kLong), 1, std::vector<uint32_t>(kLong, 0xFF00FF00u), false, false};
+  std::vector<uint8_t> png;
+  ASSERT_EQ(WritePng(row, png), ERR_NONE);
+  files.emplace_back(png.begin(), png.end());
+  GifSpec gif{.width = kLong, .height = 1, .global = {0, 0x00FF00}, .frameWidth = kLong, .frameHeight = 1,
+              .indices = std::vector<uint8_t>(kLong, 1)};
+  files.push_back(testing::MakeGif(gif));
+  files.push_back(testing::MakeBmp({.width = kLong, .height = 1, .pixels = std::string((kLong * 3 + 3) / 4 * 4, '\0')}));
+  IlbmSpec ilbm{.width = kLong, .height = 1, .planes = 1, .cmap = {0x00FF00, 0}, .body = std::string(65536 / 8, '\0')};
+  files.push_back(testing::MakeIlbm(ilbm));
+  for (const std::string& file : files) {
+    LoadedPicture picture;
+    ASSERT_EQ(LoadBytes(file, picture), ERR_NONE) << file.substr(0, 4);
+    EXPECT_EQ(picture.Width(), static_cast<int32_t>(kLong));
+    EXPECT_EQ(picture.pixels->At(kLong - 1, 0) & 0xFFFFFF, file[0] == 'B' ? 0u : 0x00FF00u);
+  }
+  EXPECT_EQ(CheckPictureSize(kLong, 1024), ERR_NONE);
+  EXPECT_EQ(CheckPictureSize(kLong, 1025), ERR_IMAGEERROR);
+  EXPECT_EQ(CheckPictureSize(67108864, 1), ERR_NONE);
+  EXPECT_EQ(CheckPictureSize(67108865, 1), ERR_IMAGEERROR);
+  EXPECT_EQ(CheckPictureSize(int64_t{1} << 40, int64_t{1} << 40), ERR_IMAGEERROR);
+}
+
+TEST(SizeCap, TheErrorNamesTheFileAndTheLimit) {
+  testing::TempFolder folder;
+  const std::string file = folder / "wide.bmp";
+  testing::WriteFileBytes(file, testing::MakeBmp({.width = 70000, .height = 1000, .pixels = "x"}));
+  LoadedPicture picture;
+  ASSERT_EQ(LoadPicture(file, {}, picture), ERR_IMAGEERROR);
+  EXPECT_EQ(ProcessErrorState().Arguments().text, file + " (70000 x 1000 is more than the 67108864 pixels a picture may have)");
+  EXPECT_EQ(FormatError(ERR_IMAGEERROR),
+            "Error in image data in file wide.bmp (70000 x 1000 is more than the 67108864 pixels a picture may have)!");
+  // Other failures name the file alone.
+  testing::WriteFileBytes(file, testing::MakeBmp({.width = 4, .height = 4, .pixels = "x"}));
+  ASSERT_EQ(LoadPicture(file, {}, picture), ERR_IMAGEERROR);
+  EXPECT_EQ(ProcessErrorState().Arguments().text, file);
+  EXPECT_EQ(LoadPicture(folder / "missing.bmp", {}, picture), ERR_READFILE);
+  EXPECT_EQ(ProcessErrorState().Arguments().text, folder / "missing.bmp");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // themselves decode it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "formats/gif_decoder.h"
@@ -49,6 +50,18 @@ const ToolCase kToolCases[] = {
     {"bmp_4", "ppmtobmp -bpp 4 $IN > $OUT", "bmptopnm $OUT", ImageFormat::Bmp, false, 0},
     {"bmp_rle8", "$CONVERT $IN -compress RLE BMP3:$OUT", "$CONVERT $OUT ppm:-", ImageFormat::Bmp, false, 0},
     {"bmp3_24", "$CONVERT $IN BMP3:$OUT", "$CONVERT $OUT ppm:-", ImageFormat::Bmp, true, 0},
+    // 16 and 32 bits through channel masks in the version 5 header; 5- and 6-bit channels
+    // widen to 8 bits as the tool widens them.
+    {"bmp_rgb565", "$CONVERT $IN -define bmp:subtype=RGB565 BMP:$OUT", "$CONVERT $OUT ppm:-", ImageFormat::Bmp, true, 0},
+    {"bmp_rgb555", "$CONVERT $IN -define bmp:subtype=RGB555 BMP:$OUT", "$CONVERT $OUT ppm:-", ImageFormat::Bmp, true, 0},
+    {"bmp_argb8888", "$CONVERT $IN -alpha set -define bmp:subtype=ARGB8888 BMP:$OUT", "$CONVERT $OUT -alpha off ppm:-",
+     ImageFormat::Bmp, true, 0},
+    // 32 bits with the plain 40-byte header (no masks: B, G, R and a fourth byte).
+    {"bmp3_32", "$CONVERT $IN -alpha set -define bmp3:alpha=true BMP3:$OUT", "$CONVERT $OUT -alpha off ppm:-",
+     ImageFormat::Bmp, true, 0},
+    // The 12-byte header: 24 bits, and a palette of three-byte entries.
+    {"bmp2_24", "$CONVERT $IN BMP2:$OUT", "$CONVERT $OUT ppm:-", ImageFormat::Bmp, true, 0},
+    {"bmp2_paletted", "$CONVERT $IN BMP2:$OUT", "$CONVERT $OUT ppm:-", ImageFormat::Bmp, false, 0},
     {"gif", "pamtogif $IN > $OUT", "giftopnm $OUT", ImageFormat::Gif, false, 0},
     {"gif_interlaced", "pamtogif -interlace $IN > $OUT", "giftopnm $OUT", ImageFormat::Gif, false, 0},
     {"png", "pnmtopng $IN > $OUT", "pngtopnm $OUT", ImageFormat::Png, true, 0},
@@ -143,6 +156,94 @@ TEST(ToolWrittenFiles, OneBitBmpAndIlbm) {
   EXPECT_EQ(loaded.keyColour, static_cast<int64_t>(loaded.palette[0]));
 }
 
+// The tool's decoding of a file's alpha channel: one grey value per pixel (255 without one).
+bool ToolAlpha(const std::string& file, RgbPicture& alpha) {
+  return testing::ToolPicture(testing::Convert() + " " + file + " -alpha extract pgm:-", alpha);
+}
+
+// What a shell command prints.
+std::string ToolText(const std::string& command) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string text;
+  char buffer[256];
+  while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+TEST(ToolWrittenFiles, BmpAlphaChannelsAsTheToolReadsThem) {
+  testing::TempFolder folder;
+  const std::string source = folder / "a.png";
+  // Alpha from 0 up to opaque (the last columns), so that one bit of it is set somewhere.
+  if (!testing::Run(testing::Convert() + " -size 9x6 gradient:red-blue -alpha set -channel A -fx '(i+2*j)/12' +channel " +
+                    source)) {
+    GTEST_SKIP() << "no ImageMagick";
+  }
+  using Rule = uint32_t (*)(uint32_t tool);
+  const Rule same = [](uint32_t v) { return v; };
+  // Our byte for the tool's: 5- and 8-bit channels agree; a set 1-bit alpha is 255 for us where
+  // the tool gives 128, and 4-bit values fill their low bits (15 is 255, where the tool has 240).
+  const Rule oneBit = [](uint32_t v) { return v != 0 ? 255u : 0u; };
+  const Rule fourBits = [](uint32_t v) { return v | v >> 4; };
+  const struct {
+    const char* name;
+    const char* options;
+    Rule colour, alpha;
+  } cases[] = {
+      {"argb8888", "-define bmp:subtype=ARGB8888 BMP:", same, same},
+      {"bi_rgb32", "-define bmp3:alpha=true BMP3:", same, same},
+      {"argb1555", "-define bmp:subtype=ARGB1555 BMP:", same, oneBit},
+      {"argb4444", "-define bmp:subtype=ARGB4444 BMP:", fourBits, fourBits},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder / (std::string(c.name) + ".bmp");
+    ASSERT_TRUE(testing::Run(testing::Convert() + " " + source + " " + c.options + file)) << c.name;
+    RgbPicture toolAlpha, toolColours;
+    ASSERT_TRUE(ToolAlpha(file, toolAlpha)) << c.name;
+    ASSERT_TRUE(testing::ToolPicture(testing::Convert() + " " + file + " -alpha off ppm:-", toolColours)) << c.name;
+    LoadedPicture loaded;
+    ASSERT_EQ(LoadPicture(file, {}, loaded), ERR_NONE) << c.name;
+    ASSERT_NE(loaded.alpha, nullptr) << c.name;
+    ASSERT_EQ(loaded.Width(), toolAlpha.width) << c.name;
+    int mismatches = 0, transparent = 0, opaque = 0;
+    for (int32_t y = 0; y < loaded.Height(); ++y)
+      for (int32_t x = 0; x < loaded.Width(); ++x) {
+        const uint8_t alpha = loaded.alpha->Row(y)[x];
+        mismatches += alpha != c.alpha(toolAlpha.At(x, y) & 0xFF);
+        transparent += alpha == 0;
+        opaque += alpha == 255;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          mismatches += ((loaded.pixels->At(x, y) >> shift) & 0xFF) != c.colour((toolColours.At(x, y) >> shift) & 0xFF);
+        }
+      }
+    EXPECT_EQ(mismatches, 0) << c.name;
+    EXPECT_GT(transparent, 0) << c.name;
+    EXPECT_GT(opaque, 0) << c.name;
+  }
+}
+
+TEST(ToolWrittenFiles, ZeroFourthBytesOfA32BitBmpLeaveItOpaque) {
+  testing::TempFolder folder;
+  const std::string file = folder / "opaque.bmp";
+  if (!testing::Run(testing::Convert() + " -size 7x5 gradient:red-blue -alpha set -define bmp3:alpha=true BMP3:" + file)) {
+    GTEST_SKIP() << "no ImageMagick";
+  }
+  // Many writers leave the fourth byte 0 in opaque pictures: clear them all.
+  std::string bytes = testing::ReadFileBytes(file);
+  ASSERT_EQ(bytes[28], 32);
+  const uint32_t offset = static_cast<uint8_t>(bytes[10]);
+  for (size_t i = offset + 3; i < bytes.size(); i += 4) bytes[i] = 0;
+  testing::WriteFileBytes(file, bytes);
+  EXPECT_EQ(ToolText(testing::Convert() + " " + file + " -format %A info:"), "False");  // the tool calls it opaque too
+  RgbPicture toolColours;
+  ASSERT_TRUE(testing::ToolPicture(testing::Convert() + " " + file + " ppm:-", toolColours));
+  LoadedPicture loaded;
+  ASSERT_EQ(LoadPicture(file, {}, loaded), ERR_NONE);
+  EXPECT_EQ(loaded.alpha, nullptr);
+  EXPECT_EQ(testing::MaxChannelDifference(testing::FromLoaded(loaded), toolColours), 0);
+}
+
 TEST(ToolWrittenFiles, PngAlphaArrivesAsAnAlphaPlane) {
   testing::TempFolder folder;
   if (!testing::Run(testing::Convert() + " -size 7x5 gradient:red-blue -alpha set -channel A -evaluate set 40% +channel " +
@@ -154,6 +255,53 @@ TEST(ToolWrittenFiles, PngAlphaArrivesAsAnAlphaPlane) {
   ASSERT_NE(loaded.alpha, nullptr);
   EXPECT_NEAR(loaded.alpha->Row(2)[3], 102, 1);
   EXPECT_EQ(loaded.pixels->At(3, 0) >> 24, 0u);  // the top byte carries nothing
+}
+
+TEST(ToolWrittenFiles, GifTransparentPixelsCarryTheKeyUnasked) {
+  testing::TempFolder folder;
+  const std::string gif = folder / "t.gif";
+  if (!testing::Run(testing::Convert() + " -size 8x5 xc:red -fill blue -draw 'rectangle 2,1 5,3' -fill lime "
+                    "-draw 'point 0,0' -fill white -draw 'point 7,4' -transparent blue " + gif)) {
+    GTEST_SKIP() << "no ImageMagick";
+  }
+  RgbPicture toolAlpha, toolColours;
+  ASSERT_TRUE(ToolAlpha(gif, toolAlpha));
+  ASSERT_TRUE(testing::ToolPicture(testing::Convert() + " " + gif + " -alpha off ppm:-", toolColours));
+  LoadedPicture loaded;
+  ASSERT_EQ(LoadPicture(gif, {}, loaded), ERR_NONE);
+  ASSERT_GE(loaded.keyColour, 0);
+  EXPECT_TRUE(loaded.keyIsOwnTransparency);
+  int transparent = 0;
+  for (int32_t y = 0; y < loaded.Height(); ++y)
+    for (int32_t x = 0; x < loaded.Width(); ++x) {
+      const bool keyed = (loaded.pixels->At(x, y) & 0xFFFFFF) == static_cast<uint32_t>(loaded.keyColour);
+      EXPECT_EQ(keyed, toolAlpha.At(x, y) == 0) << x << "," << y;
+      if (!keyed) {
+        EXPECT_EQ(loaded.pixels->At(x, y) & 0xFFFFFF, toolColours.At(x, y)) << x << "," << y;
+      }
+      transparent += keyed;
+    }
+  EXPECT_EQ(transparent, 12);
+}
+
+TEST(ToolWrittenFiles, GifFramePastTheScreenIsClippedAsTheToolClipsIt) {
+  testing::TempFolder folder;
+  const std::string gif = folder / "off.gif";
+  // A 5 x 3 frame at (3, 2) on a 6 x 4 screen: two columns and one row lie outside.
+  if (!testing::Run(testing::Convert() + " -size 5x3 xc:red -fill blue -draw 'point 0,0' -fill lime -draw 'point 2,1' "
+                    "-fill white -draw 'point 3,0' -page 6x4+3+2 " + gif)) {
+    GTEST_SKIP() << "no ImageMagick";
+  }
+  LoadedPicture loaded;
+  ASSERT_EQ(LoadPicture(gif, {}, loaded), ERR_NONE);
+  const uint32_t background = loaded.pixels->At(0, 0) & 0xFFFFFF;
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "#%06X", background);
+  RgbPicture tool;
+  ASSERT_TRUE(testing::ToolPicture(testing::Convert() + " " + gif + " -background '" + colour + "' -flatten ppm:-", tool));
+  EXPECT_EQ(testing::MaxChannelDifference(testing::FromLoaded(loaded), tool), 0);
+  EXPECT_EQ(loaded.pixels->At(3, 2), 0x0000FFu);
+  EXPECT_EQ(loaded.pixels->At(5, 3), 0x00FF00u);
 }
 
 TEST(ToolWrittenFiles, GifFramesCarryTheirControlValues) {
