@@ -8,6 +8,7 @@
 // figures of the same moment on a shared machine. Counters: ms (the command per frame),
 // memset_ms, memcpy_ms (each per frame), x_memset and x_memcpy (the command over each). The
 // manual time is the command's per frame. Run on one core: taskset -c 0 bench_frame_commands
+// (and compare ratios of one run; repeat and take medians on a busy machine).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -38,8 +39,12 @@ constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 4;
 // Commands, memsets and memcpys are timed in blocks of this many, one block of each per
 // iteration, so that each runs as in a loop of its own.
 constexpr int kBlock = 16;
-// Blocks per run: some 700 frames of each command.
-constexpr int kIterations = 40;
+// Blocks per run: some 700 frames of each command; FRAME_BENCH_BLOCKS=n asks for n (a
+// profile under callgrind needs only a few).
+int Blocks() {
+  const char* blocks = std::getenv("FRAME_BENCH_BLOCKS");
+  return blocks && std::atoi(blocks) > 0 ? std::atoi(blocks) : 40;
+}
 
 double ThreadSeconds() {
   timespec now{};
@@ -197,21 +202,30 @@ void BM_BoxOpaque(benchmark::State& st) {
   RunFrameCommand(st, "call SetFillStyle, #FILLCOLOR", "call Box, 0, 0, 1920, 1080, 0x336699",
                   [](int64_t) { return 0x336699u; });
 }
-BENCHMARK(BM_BoxOpaque)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxOpaque)
+    ->UseManualTime()
+    ->Iterations(Blocks())
+    ->Unit(benchmark::kMillisecond);
 
 // An opaque brush of the display's size, without mask or alpha channel.
 void BM_DisplayBrushOpaque(benchmark::State& st) {
   RunFrameCommand(st, "call CreateBrush, 1, 1920, 1080, 0x996633", "call DisplayBrush, 1, 0, 0",
                   [](int64_t) { return 0x996633u; });
 }
-BENCHMARK(BM_DisplayBrushOpaque)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayBrushOpaque)
+    ->UseManualTime()
+    ->Iterations(Blocks())
+    ->Unit(benchmark::kMillisecond);
 
 // Transparency 0x80 (opacity 127): white blended over the black display, again and again.
 void BM_BoxHalfTransparent(benchmark::State& st) {
   RunFrameCommand(st, "call SetFillStyle, #FILLCOLOR", "call Box, 0, 0, 1920, 1080, 0x80FFFFFF",
                   WhiteBlendedOnBlack);
 }
-BENCHMARK(BM_BoxHalfTransparent)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxHalfTransparent)
+    ->UseManualTime()
+    ->Iterations(Blocks())
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrovia

@@ -171,7 +171,8 @@ TEST(RenderShape, DirectFastBoxEqualsThePictureBlittedThroughOrRefuses) {
     PixelRect area;
     const ErrorCode planned = FastBoxDirectArea(r, {}, area);
     ASSERT_EQ(DrawFastBoxDirect(r, {}, *direct, clip), planned) << "case " << i;
-    const bool translucent = (r.color >> 24) || (r.style.shadowColor >> 24) || (r.style.edgeColor >> 24);
+    const bool translucent =
+        (r.color >> 24) || (r.style.shadowColor >> 24) || (r.style.edgeColor >> 24);
     if (planned) {
       // Refused only where translucent items lie over each other.
       EXPECT_EQ(planned, ERR_WRONGUSAGE);

@@ -94,7 +94,8 @@ TEST(BlitTest, FillPixelsWritesExactlyTheRun) {
       FillPixels(row.data() + offset, count, 0xFF123456);
       for (size_t i = 0; i < row.size(); ++i) {
         const bool inside = i >= offset && i < offset + count;
-        ASSERT_EQ(row[i], inside ? 0xFF123456u : 0x11111111u) << count << " from " << offset << " at " << i;
+        ASSERT_EQ(row[i], inside ? 0xFF123456u : 0x11111111u)
+            << count << " from " << offset << " at " << i;
       }
     }
   }
