@@ -26,7 +26,6 @@
 #include "asm/assembler.h"
 #include "asm/player_constants.h"
 #include "lib/core/registration.h"
-#include "lib/display/display_data.h"
 #include "platform/headless/headless_window_system.h"
 #include "platform/platform_windows.h"
 
