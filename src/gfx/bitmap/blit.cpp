@@ -155,12 +155,25 @@ void BltTemplate(const TemplateBits& bits, int32_t templateX, int32_t templateY,
   }
 }
 
+void FillPixels(uint32_t* to, size_t count, uint32_t color) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // The string store writes whole cache lines without reading them first, which a loop of
+  // vector stores does: on a row of a full-frame picture that is about half of the time.
+  constexpr size_t kStringStoreFrom = 512;  // below, starting it costs more than it saves
+  if (count >= kStringStoreFrom) {
+    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(color) : "memory");
+    return;
+  }
+#endif
+  std::fill_n(to, count, color);
+}
+
 void FillRectangle(PixelBuffer& dst, int32_t x, int32_t y, int32_t width, int32_t height,
                    uint32_t color) {
   if (!Usable(dst)) return;
   FillRect f{x, y, width, height};
   if (!ClipFill(f, ClipBounds::Of(dst.width, dst.height))) return;
-  for (int32_t r = 0; r < f.height; ++r) std::fill_n(dst.Row(f.y + r) + f.x, f.width, color);
+  for (int32_t r = 0; r < f.height; ++r) FillPixels(dst.Row(f.y + r) + f.x, f.width, color);
 }
 
 void BltAlphaBitmap(const PixelBuffer& src, int32_t srcX, int32_t srcY, PixelBuffer* dst,

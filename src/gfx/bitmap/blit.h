@@ -9,6 +9,7 @@
 // does nothing. Buffers whose bytesPerPixel is not 4 are left alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/bitmap/pixel_buffer.h"
@@ -36,6 +37,10 @@ struct TemplateBits {
 void BltTemplate(const TemplateBits& bits, int32_t templateX, int32_t templateY,
                  PixelBuffer* dst, int32_t dstX, int32_t dstY, int32_t width, int32_t height,
                  uint32_t color);
+
+// Writes `color` (as given, top byte included) into `count` pixels from `to`: the row loop of
+// every opaque fill.
+void FillPixels(uint32_t* to, size_t count, uint32_t color);
 
 // Writes `color` (as given, top byte included) into every pixel of the rectangle.
 void FillRectangle(PixelBuffer& dst, int32_t x, int32_t y, int32_t width, int32_t height,

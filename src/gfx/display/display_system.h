@@ -145,6 +145,14 @@ class DisplaySystem : public WindowEventSink {
   void SafeBlt(Display* display, const BlitSource& src, int32_t srcX, int32_t srcY,
                PixelBuffer* dst, int32_t dstX, int32_t dstY, int32_t width, int32_t height,
                uint32_t flags = 0, const ClipRegion* clip = nullptr);
+  // Draws into the display's picture without a picture of its own to blit, when the output
+  // is that picture, layers are off and the clip region (if any) has no shape; false, with
+  // nothing done, otherwise. `paint` gets the picture and the rectangle it may change (the
+  // clip rectangle, or the whole picture) and must paint only inside `area`, the rectangle a
+  // SafeBlt of the same drawing would cover: as there, sprites stay on top of it and it is
+  // shown, or recorded while double buffering.
+  using PicturePainter = std::function<void(PixelBuffer& picture, const PixelRect& clip)>;
+  bool DrawIntoPicture(Display* display, const PixelRect& area, const PicturePainter& paint);
   // Shows a rectangle of the display's picture in its window (nothing unless open).
   void Refresh(Display& display, const PixelRect& rect);
   void RefreshAll(Display& display);
@@ -181,6 +189,8 @@ class DisplaySystem : public WindowEventSink {
   uint32_t WindowFlagsFor(const Display& display) const;
   void ApplyRegions(Display& display);
   void UpdateLetterbox(Display& display);
+  // A drawn rectangle of the display's picture: shown, or recorded while double buffering.
+  void ShowChange(Display& display, const PixelRect& changed);
   // The buffer the window shows and where it goes.
   void Present(Display& display, std::span<const PixelRect> dirty);
   ErrorCode MakeBackdrop(const ScreenSettings& settings);

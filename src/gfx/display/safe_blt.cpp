@@ -147,12 +147,36 @@ void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t src
   }
   if (spritesAround) hooks_.showSprites(*display, changed);
 
-  if (!toDisplay) return;
-  if (display->doubleBuffer) {
-    if (!display->dirty) display->dirty = std::make_unique<DirtyList>();
-    display->dirty->Add(changed);
+  if (toDisplay) ShowChange(*display, changed);
+}
+
+bool DisplaySystem::DrawIntoPicture(Display* display, const PixelRect& area,
+                                    const PicturePainter& paint) {
+  // What SafeBlt does with a source that needs no planes, no layers and no shaped clip.
+  if (!display || display->output.pixels || display->layersEnabled) return false;
+  PixelBuffer* target = display->Picture();
+  if (!target) return false;
+  PixelRect bounds{0, 0, target->width, target->height};
+  if (const std::shared_ptr<const ClipRegion> clip = display->ActiveClip()) {
+    if (clip->shape) return false;
+    bounds = Intersect(clip->rect, bounds);
+  }
+  const PixelRect changed = Intersect(area, bounds);
+  if (changed.Empty()) return true;
+  const bool spritesAround = hooks_.hideSprites && hooks_.showSprites;
+  if (spritesAround) hooks_.hideSprites(*display, changed);
+  paint(*target, bounds);
+  if (spritesAround) hooks_.showSprites(*display, changed);
+  ShowChange(*display, changed);
+  return true;
+}
+
+void DisplaySystem::ShowChange(Display& display, const PixelRect& changed) {
+  if (display.doubleBuffer) {
+    if (!display.dirty) display.dirty = std::make_unique<DirtyList>();
+    display.dirty->Add(changed);
   } else {
-    Refresh(*display, changed);
+    Refresh(display, changed);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "gfx/bitmap/blit.h"
+
 namespace tembrovia::gfx::draw {
 namespace {
 
@@ -69,7 +71,7 @@ void PaintRect(PaintTarget& target, int32_t x, int32_t y, int32_t width, int32_t
     const uint32_t color = source.color & 0xFFFFFF;
     if (opacity >= 255) {
       for (int32_t row = s.y0; row < s.y1; ++row)
-        std::fill_n(target.pixels->Row(row) + s.x0, count, color);
+        FillPixels(target.pixels->Row(row) + s.x0, count, color);
       return;
     }
     const std::vector<uint32_t> colors(static_cast<size_t>(count), color);

@@ -241,6 +241,21 @@ bool NeedsAlpha(const ShapeRequest& r, const Layout& l) {
   return l.edge && (r.style.edgeColor >> 24);
 }
 
+// The layout of a box drawn straight into an opaque picture. Translucent items over each
+// other compose on the shape's picture before it is blended once, which painting them one by
+// one does not repeat: such a box is refused (ERR_WRONGUSAGE), as is any box that is no fast box.
+ErrorCode PlanDirect(const ShapeRequest& r, const RenderOptions& options, Layout& l) {
+  if (!IsFastBox(r)) return ERR_WRONGUSAGE;
+  if (ErrorCode e = Plan(r, options, l)) return e;
+  if ((l.shadow || l.edge) && NeedsAlpha(r, l)) return ERR_WRONGUSAGE;
+  return ERR_NONE;
+}
+
+// Where the canvas of a directly drawn box starts, kept far outside any picture.
+int64_t DirectOrigin(int64_t position) {
+  return std::clamp<int64_t>(position, -(int64_t{1} << 30), int64_t{1} << 30);
+}
+
 }  // namespace
 
 int32_t EffectiveThickness(int32_t thickness, const ShapeTransform& transform) {
@@ -288,16 +303,24 @@ ErrorCode RenderShape(const ShapeRequest& request, const RenderOptions& options,
   return ERR_NONE;
 }
 
+ErrorCode FastBoxDirectArea(const ShapeRequest& request, const RenderOptions& options,
+                            PixelRect& area) {
+  Layout l;
+  if (ErrorCode e = PlanDirect(request, options, l)) return e;
+  area = {static_cast<int32_t>(DirectOrigin(l.posX)), static_cast<int32_t>(DirectOrigin(l.posY)),
+          static_cast<int32_t>(l.canvasW), static_cast<int32_t>(l.canvasH)};
+  return ERR_NONE;
+}
+
 ErrorCode DrawFastBoxDirect(const ShapeRequest& request, const RenderOptions& options,
                             PixelBuffer& dst, const ClipRect& clip) {
-  if (!IsFastBox(request)) return ERR_WRONGUSAGE;
   Layout l;
-  if (ErrorCode e = Plan(request, options, l)) return e;
+  if (ErrorCode e = PlanDirect(request, options, l)) return e;
   std::unique_ptr<PixelBuffer> fillPicture;
   PaintSource body;
   if (ErrorCode e = FillPicture(request, l, fillPicture, body)) return e;
-  const int64_t bx = std::clamp<int64_t>(l.posX, -(int64_t{1} << 30), int64_t{1} << 30);
-  const int64_t by = std::clamp<int64_t>(l.posY, -(int64_t{1} << 30), int64_t{1} << 30);
+  const int64_t bx = DirectOrigin(l.posX);
+  const int64_t by = DirectOrigin(l.posY);
   body.originX += static_cast<int32_t>(bx);
   body.originY += static_cast<int32_t>(by);
   PaintTarget target{&dst, nullptr, nullptr, clip.x, clip.y,

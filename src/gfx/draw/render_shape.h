@@ -11,6 +11,7 @@
 #include "gfx/bitmap/pixel_buffer.h"
 #include "gfx/draw/draw_style.h"
 #include "gfx/draw/outline.h"
+#include "platform/pixel_rect.h"
 
 namespace tembrovia::gfx::draw {
 
@@ -62,9 +63,16 @@ struct ClipRect {
 };
 
 // The fast box drawn straight into an opaque picture (a display's), cut to `clip`: the same
-// pixels as RenderShape's picture blitted there. ERR_WRONGUSAGE when the box is no fast box.
+// pixels as RenderShape's picture blitted there. ERR_WRONGUSAGE when the box is no fast box,
+// or when a translucent body, edge or shadow lies over another of them (their picture
+// composes them first and is blended once, which painting them in turn does not give).
 ErrorCode DrawFastBoxDirect(const ShapeRequest& request, const RenderOptions& options,
                             PixelBuffer& dst, const ClipRect& clip);
+
+// The rectangle DrawFastBoxDirect may change before it is cut (the box's canvas: body, edge and
+// shadow), in the picture's coordinates; its errors are DrawFastBoxDirect's.
+ErrorCode FastBoxDirectArea(const ShapeRequest& request, const RenderOptions& options,
+                            PixelRect& area);
 
 // Line thickness after the transform: round(|m0| * t), kept within 1..64.
 int32_t EffectiveThickness(int32_t thickness, const ShapeTransform& transform);

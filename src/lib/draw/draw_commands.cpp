@@ -100,6 +100,13 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
   options.resolve = [&out](int32_t value, int32_t size, bool vertical) {
     return out.Resolve(value, size, vertical);
   };
+  // A fast box goes straight into the display's picture where that gives the same pixels.
+  PixelRect area;
+  ErrorCode direct = gfx::draw::FastBoxDirectArea(r, options, area);
+  const auto paint = [&](gfx::PixelBuffer& picture, const PixelRect& c) {
+    direct = gfx::draw::DrawFastBoxDirect(r, options, picture, {c.x, c.y, c.width, c.height});
+  };
+  if (!direct && Displays(state).DrawIntoPicture(out.display, area, paint)) return direct;
   gfx::draw::RenderedShape shape;
   if (ErrorCode e = gfx::draw::RenderShape(r, options, shape)) return e;
   if (!shape.picture.pixels) return ERR_NONE;

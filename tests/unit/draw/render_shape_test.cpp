@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 #include "gfx/bitmap/blend.h"
 #include "gfx/draw/render_shape.h"
@@ -24,6 +25,15 @@ ShapeRequest Circle(int32_t x, int32_t y, int32_t radius, uint32_t color) {
   ShapeRequest r = Box(x, y, 2 * radius + 1, 2 * radius + 1, color);
   r.type = kShapeCircle;
   return r;
+}
+
+// A 2 x 1 texture: 0x111111 then 0x222222.
+std::unique_ptr<PixelBuffer> TwoPixelTile() {
+  std::unique_ptr<PixelBuffer> tile;
+  if (CreatePixelBuffer(2, 1, tile) != ERR_NONE) return nullptr;
+  tile->At(0, 0) = 0x111111;
+  tile->At(1, 0) = 0x222222;
+  return tile;
 }
 
 int32_t Transparency(const Bitmap& b, int32_t x, int32_t y) {
@@ -59,25 +69,37 @@ TEST(RenderShape, CircleAtOriginCoversItsBoxNotTheCentre) {
   EXPECT_EQ(Transparency(out.picture, 20, 20), 0);
 }
 
+// A random fast box at -20..maxPos: a colour translucent half the time, one of `fills`, and
+// each half the time a shadow (translucent half the time) and an edge (translucent half the
+// time with translucentEdge).
+ShapeRequest RandomFastBox(std::mt19937& rng, int32_t maxPos, std::span<const int32_t> fills,
+                           bool translucentEdge) {
+  std::uniform_int_distribution<int32_t> size(1, 30), pos(-20, maxPos), flag(0, 1), dir(0, 7);
+  std::uniform_int_distribution<int32_t> fill(0, static_cast<int32_t>(fills.size()) - 1);
+  std::uniform_int_distribution<uint32_t> color(0, 0xFFFFFF), alpha(0, 255);
+  ShapeRequest r = Box(pos(rng), pos(rng), size(rng), size(rng), color(rng));
+  if (flag(rng)) r.color |= alpha(rng) << 24;
+  r.style.fillStyle = fills[fill(rng)];
+  if (flag(rng)) {
+    r.style.formStyle |= kFormShadow;
+    r.style.shadowDir = dir(rng);
+    r.style.shadowSize = size(rng) % 6 + 1;
+    r.style.shadowColor = color(rng) | (flag(rng) ? alpha(rng) << 24 : 0);
+  }
+  if (flag(rng)) {
+    r.style.formStyle |= kFormEdge;
+    r.style.edgeSize = size(rng) % 5 + 1;
+    r.style.edgeColor = color(rng);
+    if (translucentEdge && flag(rng)) r.style.edgeColor |= alpha(rng) << 24;
+  }
+  return r;
+}
+
 TEST(RenderShape, FastBoxEqualsTheCoveragePath) {
   std::mt19937 rng(16);
-  std::uniform_int_distribution<int32_t> size(1, 30), pos(-20, 20), flag(0, 1), dir(0, 7);
-  std::uniform_int_distribution<uint32_t> color(0, 0xFFFFFF), alpha(0, 255);
+  const int32_t fills[] = {kFillNone, kFillColor};
   for (int32_t i = 0; i < 300; ++i) {
-    ShapeRequest r = Box(pos(rng), pos(rng), size(rng), size(rng), color(rng));
-    if (flag(rng)) r.color |= alpha(rng) << 24;
-    r.style.fillStyle = flag(rng) ? kFillColor : kFillNone;
-    if (flag(rng)) {
-      r.style.formStyle |= kFormShadow;
-      r.style.shadowDir = dir(rng);
-      r.style.shadowSize = size(rng) % 6 + 1;
-      r.style.shadowColor = color(rng) | (flag(rng) ? alpha(rng) << 24 : 0);
-    }
-    if (flag(rng)) {
-      r.style.formStyle |= kFormEdge;
-      r.style.edgeSize = size(rng) % 5 + 1;
-      r.style.edgeColor = color(rng);
-    }
+    const ShapeRequest r = RandomFastBox(rng, 20, fills, false);
     ASSERT_TRUE(IsFastBox(r));
     RenderedShape fast, general;
     ASSERT_EQ(RenderShape(r, {true, nullptr}, fast), ERR_NONE);
@@ -111,6 +133,91 @@ TEST(RenderShape, DirectFastBoxEqualsThePictureBlittedThrough) {
     }
   EXPECT_EQ(direct->At(3 - 1, 2 - 1), 0xABCDEFu);  // the edge's top-left corner
   EXPECT_EQ(direct->At(3 + 6 + 1, 2 + 5 + 1), 0x010203u);  // the shadow's bottom-right corner
+}
+
+// The shape's picture blitted onto `dst` at its place, inside `clip`: copied where its mask is
+// set, blended through its alpha plane.
+void BlitPicture(const RenderedShape& shape, PixelBuffer& dst, const ClipRect& clip) {
+  const PixelRect inside = Intersect({clip.x, clip.y, clip.width, clip.height},
+                                     {0, 0, dst.width, dst.height});
+  for (int32_t py = 0; py < shape.picture.Height(); ++py)
+    for (int32_t px = 0; px < shape.picture.Width(); ++px) {
+      const int32_t x = shape.x + px, y = shape.y + py;
+      if (!inside.Contains(x, y)) continue;
+      const uint32_t s = shape.picture.pixels->At(px, py);
+      uint32_t& d = dst.At(x, y);
+      if (shape.picture.alpha) d = BlendPixel(s, d, shape.picture.alpha->Row(py)[px]);
+      else if (shape.picture.mask->Get(px, py)) d = s;
+    }
+}
+
+TEST(RenderShape, DirectFastBoxEqualsThePictureBlittedThroughOrRefuses) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> size(1, 30), pos(-20, 40);
+  std::uniform_int_distribution<uint32_t> color(0, 0xFFFFFF);
+  const std::unique_ptr<PixelBuffer> tile = TwoPixelTile();
+  ASSERT_NE(tile, nullptr);
+  const int32_t fills[] = {kFillColor, kFillNone, kFillGradient, kFillTexture};
+  int32_t translucentDrawn = 0, refused = 0;
+  for (int32_t i = 0; i < 400; ++i) {
+    ShapeRequest r = RandomFastBox(rng, 40, fills, true);
+    r.texture = tile.get();
+    const ClipRect clip{pos(rng), pos(rng), size(rng) * 2, size(rng) * 2};
+    std::unique_ptr<PixelBuffer> direct, blitted;
+    ASSERT_EQ(CreatePixelBuffer(48, 40, direct), ERR_NONE);
+    ASSERT_EQ(CreatePixelBuffer(48, 40, blitted), ERR_NONE);
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 48; ++x) direct->At(x, y) = blitted->At(x, y) = color(rng);
+    PixelRect area;
+    const ErrorCode planned = FastBoxDirectArea(r, {}, area);
+    ASSERT_EQ(DrawFastBoxDirect(r, {}, *direct, clip), planned) << "case " << i;
+    const bool translucent =
+        (r.color >> 24) || (r.style.shadowColor >> 24) || (r.style.edgeColor >> 24);
+    if (planned) {
+      // Refused only where translucent items lie over each other.
+      EXPECT_EQ(planned, ERR_WRONGUSAGE);
+      EXPECT_TRUE(translucent && (r.style.formStyle & (kFormShadow | kFormEdge))) << "case " << i;
+      ++refused;
+      continue;
+    }
+    translucentDrawn += translucent;
+    RenderedShape shape;
+    ASSERT_EQ(RenderShape(r, {}, shape), ERR_NONE);
+    EXPECT_EQ(area, (PixelRect{shape.x, shape.y, shape.picture.Width(), shape.picture.Height()}))
+        << "case " << i;
+    BlitPicture(shape, *blitted, clip);
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 48; ++x)
+        ASSERT_EQ(direct->At(x, y) & 0xFFFFFF, blitted->At(x, y) & 0xFFFFFF)
+            << "case " << i << " at " << x << "," << y << " fill " << r.style.fillStyle
+            << " form " << r.style.formStyle << " colour " << std::hex << r.color;
+  }
+  EXPECT_GT(translucentDrawn, 20);
+  EXPECT_GT(refused, 20);
+}
+
+TEST(RenderShape, DirectFastBoxRefusesATranslucentBodyOverItsShadow) {
+  // On the picture the two compose first (opacity 190 of a grey 126) and blend once over the
+  // black below: 93; painted in turn they would give 126.
+  ShapeRequest r = Box(0, 0, 4, 4, 0x80FFFFFF);
+  r.style.formStyle = kFormShadow;
+  r.style.shadowSize = 1;
+  r.style.shadowDir = kShadowSouthEast;
+  r.style.shadowColor = 0x80000000;
+  std::unique_ptr<PixelBuffer> display;
+  ASSERT_EQ(CreatePixelBuffer(8, 8, display), ERR_NONE);
+  ClearPixelBuffer(*display, false);
+  EXPECT_EQ(DrawFastBoxDirect(r, {}, *display, ClipRect{}), ERR_WRONGUSAGE);
+  EXPECT_EQ(display->At(2, 2), 0u);
+  PixelRect area;
+  EXPECT_EQ(FastBoxDirectArea(r, {}, area), ERR_WRONGUSAGE);
+  RenderedShape shape;
+  ASSERT_EQ(RenderShape(r, {}, shape), ERR_NONE);
+  BlitPicture(shape, *display, ClipRect{});
+  EXPECT_EQ(display->At(2, 2), 93u * 0x010101u);
+  // Either one alone is drawn directly.
+  r.style.formStyle = 0;
+  EXPECT_EQ(DrawFastBoxDirect(r, {}, *display, ClipRect{}), ERR_NONE);
 }
 
 TEST(RenderShape, TransparentColourBlendsByTheRule) {
@@ -238,15 +345,6 @@ TEST(RenderShape, BadSizesAndMissingTexture) {
   ASSERT_TRUE(out.picture.pixels);
   EXPECT_TRUE(out.picture.mask->Get(7, 7));   // below right of the centre
   EXPECT_FALSE(out.picture.mask->Get(3, 3));  // above left
-}
-
-// A 2 x 1 texture: 0x111111 then 0x222222.
-std::unique_ptr<PixelBuffer> TwoPixelTile() {
-  std::unique_ptr<PixelBuffer> tile;
-  if (CreatePixelBuffer(2, 1, tile) != ERR_NONE) return nullptr;
-  tile->At(0, 0) = 0x111111;
-  tile->At(1, 0) = 0x222222;
-  return tile;
 }
 
 TEST(RenderShape, TextureIsScaledByTheTransform) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "common/debug_output.h"
 #include "gfx/bitmap/blend.h"
@@ -83,6 +84,21 @@ TEST(BlitTest, FillRectangleIsCutToTheBuffer) {
   auto dst = Filled(3, 3, 1);
   FillRectangle(*dst, -1, 1, 3, 5, 0xFF123456);
   EXPECT_EQ(RowsOf(*dst), (Rows{{1, 1, 1}, {0xFF123456, 0xFF123456, 1}, {0xFF123456, 0xFF123456, 1}}));
+}
+
+TEST(BlitTest, FillPixelsWritesExactlyTheRun) {
+  // Short runs and long ones (which take another loop), from aligned and unaligned starts.
+  for (const size_t count : {0, 1, 7, 511, 512, 513, 1923}) {
+    for (const size_t offset : {0, 1, 3}) {
+      std::vector<uint32_t> row(1923 + 8, 0x11111111);
+      FillPixels(row.data() + offset, count, 0xFF123456);
+      for (size_t i = 0; i < row.size(); ++i) {
+        const bool inside = i >= offset && i < offset + count;
+        ASSERT_EQ(row[i], inside ? 0xFF123456u : 0x11111111u)
+            << count << " from " << offset << " at " << i;
+      }
+    }
+  }
 }
 
 TEST(BlitTest, BltAlphaBitmapBlendsThroughTheSourceAlpha) {

@@ -185,6 +185,40 @@ TEST_F(DrawCommandsTest, BoxRegionLimitsEveryDrawingPath) {
   EXPECT_EQ(Shown(5, 5), kBlue);
 }
 
+TEST_F(DrawCommandsTest, BoxesReachTheWindowOrTheBackBuffer) {
+  auto windowShows = [this](int x, int y) {
+    HeadlessWindowSystem::ClientPicture picture;
+    EXPECT_TRUE(windows.GetClientPicture(Current().window, picture));
+    return picture.pixels.at(static_cast<size_t>(y) * picture.width + x) & 0xFFFFFF;
+  };
+  Ok("SetFillStyle", {1});
+  Ok("Box", {10, 10, 20, 10, kRed});
+  EXPECT_EQ(windowShows(10, 10), kRed);
+  EXPECT_EQ(windowShows(29, 19), kRed);
+  EXPECT_EQ(windowShows(30, 19), 0u);
+  Ok("Box", {12, 12, 4, 4, 0x80FFFFFF});  // opacity 127 over red
+  EXPECT_EQ(windowShows(13, 13), (0xFFu << 16) | (0x7Eu << 8) | 0x7Eu);
+  // Double buffered: into the back buffer, shown by Flip.
+  Ok("BeginDoubleBuffer", {});
+  Ok("Box", {0, 0, 64, 48, kBlue});
+  EXPECT_EQ(windowShows(10, 10), kRed);
+  Ok("Flip", {false});
+  EXPECT_EQ(windowShows(10, 10), kBlue);
+  EXPECT_EQ(windowShows(63, 47), kBlue);
+  Ok("EndDoubleBuffer", {});
+}
+
+TEST_F(DrawCommandsTest, TranslucentBoxOverItsShadowComposesFirst) {
+  // Body and shadow at opacity 127 make one picture (grey 126 at opacity 190) blended once
+  // over the black display.
+  Ok("SetFillStyle", {1});
+  Ok("SetFormStyle", {32, 0x80000000, 1, 3});
+  Ok("Box", {0, 0, 4, 4, 0x80FFFFFF});
+  EXPECT_EQ(Shown(2, 2), 93u * 0x010101u);
+  EXPECT_EQ(Shown(0, 0), 126u * 0x010101u);  // the body alone
+  EXPECT_EQ(Shown(4, 4), 0u);                // the black shadow alone
+}
+
 TEST_F(DrawCommandsTest, MaskRegionKeepsItsOwnCopyOfTheMask) {
   Ok("Box", {0, 0, 64, 48, 0});
   LeftHalfMaskBrush(2, 8, 8);
