@@ -283,18 +283,21 @@ void ChannelMixer::MixStreamChannel(int index, Channel& ch, float* acc, size_t f
   }
 }
 
-void ChannelMixer::Mix(int16_t* out, size_t frames, int outputRate) {
+bool ChannelMixer::Mix(int16_t* out, size_t frames, int outputRate) {
   std::lock_guard lock(mutex_);
   outputRate_ = outputRate;
   accumulator_.assign(frames * 2, 0.0f);
+  bool playing = false;
   for (int i = 0; i < kMixerChannels; ++i) {
     Channel& ch = channels_[size_t(i)];
     if (ch.state == ChannelState::Playing && ch.play.sample) MixSampleChannel(i, ch, accumulator_.data(), frames, outputRate);
     else if ((ch.state == ChannelState::Stream || ch.state == ChannelState::Module) && ch.source)
       MixStreamChannel(i, ch, accumulator_.data(), frames, outputRate);
+    playing |= ch.state != ChannelState::Free && ch.state != ChannelState::Prepared;
   }
   for (size_t i = 0; i < frames * 2; ++i)
     out[i] = int16_t(std::lrint(std::clamp(accumulator_[i], -32768.0f, 32767.0f)));
+  return playing;
 }
 
 }  // namespace tembrovia::audio

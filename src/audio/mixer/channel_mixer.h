@@ -98,7 +98,8 @@ class ChannelMixer {
   uint32_t Generation(int channel) const;
 
   // Mixes `frames` stereo frames at outputRate into `out` (overwritten), clamped to 16 bits.
-  void Mix(int16_t* out, size_t frames, int outputRate);
+  // Returns whether a channel still plays after them (a prepared one does not yet).
+  bool Mix(int16_t* out, size_t frames, int outputRate);
   // Notifications gathered while mixing, oldest first.
   std::vector<ChannelEvent> TakeEvents();
 
