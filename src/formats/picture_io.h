@@ -19,7 +19,8 @@ class FileStream;
 namespace tembrovia::formats {
 
 // ERR_READFILE when the file cannot be opened; ERR_LOADPICTURE2 for an unknown or
-// unsupported format; ERR_IMAGEERROR (or ERR_LOADPICTURE2) for corrupt data.
+// unsupported format; ERR_IMAGEERROR (or ERR_LOADPICTURE2) for corrupt data. The error's
+// "%s" argument then names the file.
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture);
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture,
                       const FileNamespace& names, const ImagePlugins& plugins);

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "common/load_error.h"
 #include "files/file_namespace.h"
 #include "files/file_stream.h"
 #include "formats/byte_cursor.h"
@@ -35,8 +36,8 @@ ErrorCode LoadPicture(FileStream& stream, const LoadOptions& options, LoadedPict
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture,
                       const FileNamespace& names, const ImagePlugins& plugins) {
   std::unique_ptr<FileStream> stream = FileStream::Open(name, OpenMode::Read, names);
-  if (stream == nullptr) return ERR_READFILE;
-  return LoadPicture(*stream, options, picture, plugins);
+  if (stream == nullptr) return NameFileInError(ERR_READFILE, name);
+  return NameFileInError(LoadPicture(*stream, options, picture, plugins), name);
 }
 
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture) {
