@@ -146,6 +146,13 @@ bool ChannelMixer::IsSamplePlaying(int sampleId) const {
   });
 }
 
+bool ChannelMixer::IsSampleEndless(int sampleId) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& ch) {
+    return ch.state == ChannelState::Playing && ch.play.sampleId == sampleId && ch.play.passes == 0;
+  });
+}
+
 bool ChannelMixer::AnyChannelIn(std::initializer_list<ChannelState> states) const {
   std::lock_guard lock(mutex_);
   return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& ch) {

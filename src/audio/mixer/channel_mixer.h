@@ -78,6 +78,8 @@ class ChannelMixer {
   void SetSampleRate(int sampleId, int rate);
   void SetChannelVolume(int channel, int volume);
   bool IsSamplePlaying(int sampleId) const;
+  // Whether a channel plays the sample with no end (passes 0).
+  bool IsSampleEndless(int sampleId) const;
   // Whether any channel is in one of these states.
   bool AnyChannelIn(std::initializer_list<ChannelState> states) const;
 

@@ -373,7 +373,12 @@ int WaitPlace(VMState* state, bool row) {
   CheckArgCount(state, 1, 1);
   const int32_t target = CheckInteger(state, 1);
   SoundData& sound = Sound(state);
-  return WaitWhile(state, [&] { return Playing(sound) && ModulePlace(sound, row) < target; });
+  // Past the last row of a pattern, or the end of the song, a module never gets.
+  const auto unreachable = [&] {
+    MusicObject* music = Playing(sound);
+    return music && music->module && target > (row ? kModuleRows - 1 : music->module->SongLength() - 1);
+  };
+  return WaitWhile(state, [&] { return Playing(sound) && ModulePlace(sound, row) < target; }, unreachable);
 }
 
 }  // namespace

@@ -419,7 +419,7 @@ int CmdWaitSampleEnd(VMState* state) {
   if (int result = FindForChannels(state, &sample); result >= 0) return result;
   ChannelMixer& mixer = Sound(state).output.Mixer();
   const int key = MixerKey(*sample);
-  return WaitWhile(state, [&] { return mixer.IsSamplePlaying(key); });
+  return WaitWhile(state, [&] { return mixer.IsSamplePlaying(key); }, [&] { return mixer.IsSampleEndless(key); });
 }
 
 }  // namespace tembrovia
