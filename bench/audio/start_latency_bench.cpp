@@ -37,17 +37,18 @@ void BM_SdlSampleStartLatency(benchmark::State& st) {
   auto probe = std::make_unique<Probe>();
   std::unique_ptr<AudioDevice> device = CreateSdlAudioDevice();
   const bool opened = device->Open([p = probe.get()](int16_t* out, size_t frames, int rate) {
-    p->mixer.Mix(out, frames, rate);
+    const bool playing = p->mixer.Mix(out, frames, rate);
     p->mixer.TakeEvents();
-    if (!p->armed.load(std::memory_order_acquire)) return;
+    if (!p->armed.load(std::memory_order_acquire)) return playing;
     for (size_t i = 0; i < frames; ++i) {
       if (out[2 * i] != 0 || out[2 * i + 1] != 0) {
         p->frameIndex.store(int64_t(i), std::memory_order_relaxed);
         p->heardNs.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         p->armed.store(false, std::memory_order_release);
-        return;
+        return playing;
       }
     }
+    return playing;
   });
   if (!opened) {
     st.SkipWithError("no SDL audio output");

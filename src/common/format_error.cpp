@@ -74,14 +74,15 @@ bool HasArgument(const std::vector<Piece>& pieces) {
 
 std::string_view DisplayedFileArgument(ErrorCode code, std::string_view text) {
   if (text.starts_with(kStoredFilePrefix)) return StoredFileName(text);
-  if (std::find(std::begin(kFileNameCodes), std::end(kFileNameCodes), code) !=
-      std::end(kFileNameCodes)) {
-    return LastPathComponent(text);
-  }
+  if (IsFileNameCode(code)) return LastPathComponent(text);
   return text;
 }
 
 }  // namespace
+
+bool IsFileNameCode(ErrorCode code) {
+  return std::find(std::begin(kFileNameCodes), std::end(kFileNameCodes), code) != std::end(kFileNameCodes);
+}
 
 std::string FillMessage(std::string_view format, std::string_view text, int64_t number) {
   const std::vector<Piece> pieces = SplitMessage(format);

@@ -41,6 +41,9 @@ std::string FillMessage(std::string_view format, std::string_view text, int64_t 
 // never more than kErrorMessageSize - 1) and a terminating zero. Nothing for size 0.
 void FormatError(ErrorCode code, char* buffer, size_t size);
 
+// Whether code's "%s" is a file name, which its message shows without the directory.
+bool IsFileNameCode(ErrorCode code);
+
 // The text after the last "/" or "\", or, when there is none, after the first ":".
 std::string_view LastPathComponent(std::string_view path);
 

@@ -138,6 +138,8 @@ bool EventLoop::Wait(int64_t deadlineUs) { return clock_.WaitUntilUs(deadlineUs)
 
 bool EventLoop::idle() const { return !timers_.threaded() && timers_.NextDueUs() == kNeverUs; }
 
+bool EventLoop::inputExhausted() const { return !timers_.threaded() && !timers_.ActionsPending(); }
+
 void EventLoop::FireDueNow() {
   if (!timers_.threaded()) timers_.FireDue(inner_.PeekUs(), false);
 }

@@ -80,8 +80,14 @@ class EventLoop {
   // The script side waits for something to do until deadlineUs. With virtual time and
   // nothing ever due it returns false at once (idle() is then true).
   bool Wait(int64_t deadlineUs);
+  // The same for a wait that the script's own timers do not end (TimerClock's
+  // WaitPastTimersUntilUs): Wait, the key and mouse waits.
+  bool WaitPastTimers(int64_t deadlineUs) { return clock_.WaitPastTimersUntilUs(deadlineUs); }
   // Virtual time only: nothing is due and no scripted input is left.
   bool idle() const;
+  // Virtual time only: no scripted input is left, so only the script's own timers can still
+  // fire. A wait that they do not end (Wait, the key and mouse waits) would never end.
+  bool inputExhausted() const;
   // Fires the timers due now (virtual time; the timer thread does it in real time).
   void FireDueNow();
 

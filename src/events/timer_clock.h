@@ -23,10 +23,18 @@ class TimerClock final : public Clock {
   // for ever with nothing due returns false at once without moving the clock.
   bool WaitUntilUs(int64_t deadline_us) override;
   void Wake() override { inner_.Wake(); }
+  // For waits that no timer of the script ends (Wait, the key and mouse waits): in virtual
+  // time the clock goes from one action (scripted input) to the next, and the intervals and
+  // timeouts due on the way fire there, once each, as they do for a script that is busy.
+  // False when woken early or when an action ran. In real time the same as WaitUntilUs.
+  bool WaitPastTimersUntilUs(int64_t deadline_us);
 
   Clock& inner() const { return inner_; }
 
  private:
+  // The virtual steps: stopping at every timer, or only at actions.
+  bool StepUntilUs(int64_t deadline_us, bool actionsOnly);
+
   Clock& inner_;
   TimerQueue& queue_;
 };

@@ -7,7 +7,7 @@ namespace tembrovia::events {
 
 int64_t MillisecondsToUs(int64_t ms) {
   if (ms <= 0) return 0;
-  return ms > kNeverUs / 1000 ? kNeverUs : ms * 1000;
+  return ms > kForeverUs / 1000 ? kNeverUs : ms * 1000;
 }
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
@@ -166,7 +166,16 @@ int64_t TimerQueue::NextDueUs() const {
   return const_cast<TimerQueue*>(this)->NextDueLocked();
 }
 
-size_t TimerQueue::FireDue(int64_t nowUs, bool notify) {
+int64_t TimerQueue::NextActionDueUs() const {
+  std::lock_guard guard(lock_);
+  int64_t next = kNeverUs;
+  for (const auto& [serial, entry] : entries_) {
+    if (!entry.listed) next = std::min(next, entry.dueUs);
+  }
+  return next;
+}
+
+size_t TimerQueue::FireDue(int64_t nowUs, bool notify, size_t* actionsRun) {
   std::vector<std::function<void()>> actions;
   std::function<void()> onFired;
   size_t fired = 0;
@@ -198,6 +207,7 @@ size_t TimerQueue::FireDue(int64_t nowUs, bool notify) {
   for (auto& action : actions) {
     if (action) action();
   }
+  if (actionsRun) *actionsRun = actions.size();
   if (fired > 0 && notify && onFired) onFired();
   return fired;
 }
@@ -218,7 +228,8 @@ void TimerQueue::ThreadMain() {
       guard.lock();
       continue;
     }
-    if (due == kNeverUs) {
+    // Past the horizon the host's timed wait would overflow (and return at once, for ever).
+    if (due == kNeverUs || due - now >= kForeverUs) {
       changed_.wait(guard);
     } else {
       changed_.wait_for(guard, std::chrono::microseconds(due - now));

@@ -67,11 +67,16 @@ class TimerQueue {
   // start): a one-shot is removed, a periodic one has its flag cleared.
   std::optional<FiredTimer> TakeFired(TimerSerial after);
   bool AnyFired() const;
+  // Whether an action timer (scripted input) is still to run.
+  bool ActionsPending() const { return NextActionDueUs() != kNeverUs; }
 
   // The earliest due time, kNeverUs when nothing is waiting.
   int64_t NextDueUs() const;
-  // Fires everything due at nowUs; returns how many fired. notify: run the on-fired function.
-  size_t FireDue(int64_t nowUs, bool notify = true);
+  // The same for the action timers alone.
+  int64_t NextActionDueUs() const;
+  // Fires everything due at nowUs; returns how many fired (actionsRun: how many of them were
+  // actions). notify: run the on-fired function.
+  size_t FireDue(int64_t nowUs, bool notify = true, size_t* actionsRun = nullptr);
   size_t Count() const;
 
  private:
@@ -108,7 +113,7 @@ class TimerQueue {
   bool running_ = false;
 };
 
-// Microseconds from milliseconds, saturating instead of overflowing.
+// Microseconds from milliseconds; a delay of kForeverUs or more never comes: kNeverUs.
 int64_t MillisecondsToUs(int64_t ms);
 // a + b, saturating at kNeverUs (both >= 0 expected).
 int64_t SaturatingAdd(int64_t a, int64_t b);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/error_state.h"
+#include "common/load_error.h"
 #include "files/file_namespace.h"
 #include "files/file_stream.h"
 #include "formats/byte_cursor.h"
@@ -40,12 +41,11 @@ ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedP
   // shows it after the file's name.
   SetErrorText("");
   std::unique_ptr<FileStream> stream = FileStream::Open(name, OpenMode::Read, names);
-  const ErrorCode error = stream == nullptr ? ERR_READFILE : LoadPicture(*stream, options, picture, plugins);
-  if (error == ERR_READFILE || error == ERR_LOADPICTURE2 || error == ERR_IMAGEERROR) {
-    const std::string detail = ProcessErrorState().Arguments().text;
-    SetErrorText(detail.empty() ? std::string(name) : std::string(name) + " (" + detail + ")");
-  }
-  return error;
+  const ErrorCode error =
+      stream == nullptr ? ERR_READFILE : LoadPicture(*stream, options, picture, plugins);
+  if (!NamesFile(error)) return error;
+  const std::string detail = ProcessErrorState().Arguments().text;
+  return NameFileInError(error, detail.empty() ? std::string(name) : std::string(name) + " (" + detail + ")");
 }
 
 ErrorCode LoadPicture(std::string_view name, const LoadOptions& options, LoadedPicture& picture) {

@@ -13,8 +13,11 @@ namespace tembrovia {
 
 class Clock;
 
-// Fills `frames` interleaved stereo 16-bit frames at `rate` Hz.
-using AudioRenderFn = std::function<void(int16_t* out, size_t frames, int rate)>;
+// Fills `frames` interleaved stereo 16-bit frames at `rate` Hz. Returns whether anything
+// still plays after them: false means silence until the next change to what plays (which
+// the sound commands make only after a Sync), so an output that mixes on demand may let
+// the time up to then pass without mixing it.
+using AudioRenderFn = std::function<bool(int16_t* out, size_t frames, int rate)>;
 
 class AudioDevice {
  public:
@@ -36,12 +39,33 @@ class AudioDevice {
 
 // The desktop output: 48000 Hz stereo 16-bit, or the rate the device offers.
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice();
+
+// The largest capture file: a WAV file's sizes are 32-bit, so its data stops at the last
+// whole frame below 4 GiB (1073741814 frames, 6 h 12 min at 48000 Hz), header included.
+constexpr uint64_t kMaxCaptureFileBytes = 44 + uint64_t{1073741814} * 4;
+
+struct CaptureLimits {
+  // The file stops growing (with a message on the debug channel) before it would pass this;
+  // the mix goes on into the silent sink.
+  uint64_t maxFileBytes = kMaxCaptureFileBytes;
+  // The most one Sync mixes while something plays (ten minutes). Virtual time can jump years
+  // at once: past this the sound stands still for the rest of the stretch, as on an output
+  // that stalled, and goes on from there at the next Sync; the file stays on the clock.
+  uint64_t maxSyncFrames = uint64_t{10} * 60 * 48000;
+  // Asked between blocks of a Sync: true (a quit request) lets the rest of the stretch pass
+  // the same way.
+  std::function<bool()> interrupted;
+};
+
 // Headless: mixes on `clock`'s time (the clock must outlive the device) into a silent sink,
 // and, when capturePath is not empty, into that WAV file (48000 Hz stereo 16-bit), which
-// Close writes in place of any older file.
-std::unique_ptr<AudioDevice> CreateCaptureAudioDevice(Clock& clock, std::string capturePath);
+// Close writes in place of any older file. Time with nothing playing is not mixed: the file
+// gets silence there without writing it (a hole).
+std::unique_ptr<AudioDevice> CreateCaptureAudioDevice(Clock& clock, std::string capturePath,
+                                                      CaptureLimits limits = {});
 // The device for this run: the capture device in headless mode (TEMBROVIA_HEADLESS=1,
-// capture file from TEMBROVIA_AUDIO_CAPTURE), else SDL's.
-std::unique_ptr<AudioDevice> CreatePlatformAudioDevice();
+// capture file from TEMBROVIA_AUDIO_CAPTURE, size limit from TEMBROVIA_AUDIO_CAPTURE_LIMIT),
+// else SDL's. `interrupted` goes to the capture device's limits.
+std::unique_ptr<AudioDevice> CreatePlatformAudioDevice(std::function<bool()> interrupted = {});
 
 }  // namespace tembrovia

@@ -15,6 +15,11 @@
 
 namespace tembrovia {
 
+// A wait this long or longer (2^53 us, about 285 years) never ends: no run gets there, and
+// every deadline and due time below it stays far from overflowing, in microseconds and in the
+// nanoseconds the host's waits count in.
+constexpr int64_t kForeverUs = int64_t{1} << 53;
+
 class Clock {
  public:
   virtual ~Clock() = default;

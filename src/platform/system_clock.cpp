@@ -12,7 +12,6 @@ std::time_t SystemClock::CalendarSeconds() { return std::time(nullptr); }
 
 bool SystemClock::WaitUntilUs(int64_t deadline_us) {
   // A deadline too far away for the time_point arithmetic is as good as forever.
-  constexpr int64_t kForeverUs = int64_t{1} << 53;
   if (deadline_us > kForeverUs) deadline_us = kForeverUs;
   const auto deadline = origin_ + std::chrono::microseconds(deadline_us);
   std::unique_lock lock(mutex_);

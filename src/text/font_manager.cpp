@@ -65,8 +65,16 @@ FontManager::FontManager(std::vector<std::string> systemFolders) : systemFolders
 
 ErrorCode FontManager::Select(std::string_view requested, int32_t size, int32_t engine, bool cache,
                               std::shared_ptr<FontRecord>& out, std::string& errorText) {
-  out.reset();
   errorText.clear();
+  const ErrorCode code = SelectNamed(requested, size, engine, cache, out);
+  // The message names the font as the script did (a linked file by its stored name).
+  if (code == ERR_OPENFONT) errorText = FillMessage("Cannot open font %s with size %ld!", StoredFileName(requested), size);
+  return code;
+}
+
+ErrorCode FontManager::SelectNamed(std::string_view requested, int32_t size, int32_t engine, bool cache,
+                                   std::shared_ptr<FontRecord>& out) {
+  out.reset();
   if (size <= 0) return ERR_WRONGUSAGE;
   std::string name(requested);
   ResolveAlias(name, engine);
@@ -86,10 +94,9 @@ ErrorCode FontManager::Select(std::string_view requested, int32_t size, int32_t 
   if (engine == kFontEngineInbuilt) {
     if (OpenInbuilt(name, size, font) != ERR_NONE) {
       // What the inbuilt engine cannot open is tried once more as a native font.
-      return Select(name, size, kFontEngineNative, cache, out, errorText);
+      return SelectNamed(name, size, kFontEngineNative, cache, out);
     }
   } else if (OpenNative(name, size, font) != ERR_NONE) {
-    errorText = FillMessage("Cannot open font %s with size %ld!", name, size);
     return ERR_OPENFONT;
   }
   cache_.push_back({name, size, engine, cache, std::shared_ptr<FontRecord>(std::move(font))});

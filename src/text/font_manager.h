@@ -25,7 +25,7 @@ class FontManager {
 
   // Selects a font. Records are shared: the cache keeps each one, and a font object or the
   // text style holding the pointer keeps it alive on its own. On ERR_OPENFONT `errorText`
-  // holds "Cannot open font <name> with size <size>!".
+  // holds "Cannot open font <name> with size <size>!" with the name as requested.
   ErrorCode Select(std::string_view name, int32_t size, int32_t engine, bool cache,
                    std::shared_ptr<FontRecord>& out, std::string& errorText);
 
@@ -52,6 +52,8 @@ class FontManager {
     bool cache;
     std::shared_ptr<FontRecord> font;
   };
+  ErrorCode SelectNamed(std::string_view requested, int32_t size, int32_t engine, bool cache,
+                        std::shared_ptr<FontRecord>& out);
   ErrorCode OpenNative(const std::string& name, int32_t size, std::unique_ptr<FontRecord>& out);
   ErrorCode OpenInbuilt(const std::string& name, int32_t size, std::unique_ptr<FontRecord>& out);
 

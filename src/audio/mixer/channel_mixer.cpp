@@ -146,6 +146,13 @@ bool ChannelMixer::IsSamplePlaying(int sampleId) const {
   });
 }
 
+bool ChannelMixer::IsSampleEndless(int sampleId) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& ch) {
+    return ch.state == ChannelState::Playing && ch.play.sampleId == sampleId && ch.play.passes == 0;
+  });
+}
+
 bool ChannelMixer::AnyChannelIn(std::initializer_list<ChannelState> states) const {
   std::lock_guard lock(mutex_);
   return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& ch) {
@@ -283,18 +290,21 @@ void ChannelMixer::MixStreamChannel(int index, Channel& ch, float* acc, size_t f
   }
 }
 
-void ChannelMixer::Mix(int16_t* out, size_t frames, int outputRate) {
+bool ChannelMixer::Mix(int16_t* out, size_t frames, int outputRate) {
   std::lock_guard lock(mutex_);
   outputRate_ = outputRate;
   accumulator_.assign(frames * 2, 0.0f);
+  bool playing = false;
   for (int i = 0; i < kMixerChannels; ++i) {
     Channel& ch = channels_[size_t(i)];
     if (ch.state == ChannelState::Playing && ch.play.sample) MixSampleChannel(i, ch, accumulator_.data(), frames, outputRate);
     else if ((ch.state == ChannelState::Stream || ch.state == ChannelState::Module) && ch.source)
       MixStreamChannel(i, ch, accumulator_.data(), frames, outputRate);
+    playing |= ch.state != ChannelState::Free && ch.state != ChannelState::Prepared;
   }
   for (size_t i = 0; i < frames * 2; ++i)
     out[i] = int16_t(std::lrint(std::clamp(accumulator_[i], -32768.0f, 32767.0f)));
+  return playing;
 }
 
 }  // namespace tembrovia::audio

@@ -78,6 +78,8 @@ class ChannelMixer {
   void SetSampleRate(int sampleId, int rate);
   void SetChannelVolume(int channel, int volume);
   bool IsSamplePlaying(int sampleId) const;
+  // Whether a channel plays the sample with no end (passes 0).
+  bool IsSampleEndless(int sampleId) const;
   // Whether any channel is in one of these states.
   bool AnyChannelIn(std::initializer_list<ChannelState> states) const;
 
@@ -98,7 +100,8 @@ class ChannelMixer {
   uint32_t Generation(int channel) const;
 
   // Mixes `frames` stereo frames at outputRate into `out` (overwritten), clamped to 16 bits.
-  void Mix(int16_t* out, size_t frames, int outputRate);
+  // Returns whether a channel still plays after them (a prepared one does not yet).
+  bool Mix(int16_t* out, size_t frames, int outputRate);
   // Notifications gathered while mixing, oldest first.
   std::vector<ChannelEvent> TakeEvents();
 

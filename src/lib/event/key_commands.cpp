@@ -34,9 +34,10 @@ ErrorCode WaitForInput(VMState* state,
     SyncDisplays(state);
     if (ScriptShouldStop(state)) return QuitWait(state);
     if (done(CurrentInput(state))) return ERR_NONE;
-    // Virtual time with nothing left to happen: nothing will ever end this wait.
-    if (loop.idle()) return QuitWait(state);
-    loop.Wait(events::kNeverUs);
+    // Virtual time with no input left: nothing will ever end this wait (the script's
+    // intervals and timeouts are not dispatched here).
+    if (loop.inputExhausted()) return QuitWait(state);
+    loop.WaitPastTimers(events::kNeverUs);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "audio/decoder/platform_decoder.h"
 #include "common/error_state.h"
+#include "common/load_error.h"
 #include "files/file_stream.h"
 #include "lib/core/arguments.h"
 #include "lib/core/integer_arguments.h"
@@ -139,19 +140,13 @@ ErrorCode FindPlayingMusic(VMState* state, SoundData& sound, MusicObject** music
 
 }  // namespace
 
-// OpenMusic(id, filename), LoadModule(id, filename)
-int CmdOpenMusic(VMState* state) {
-  CheckArgCount(state, 2, 2);
-  const NewObjectId id = ReadNewObjectId(state, 1);
-  const std::string name(CheckString(state, 2));
-  SoundData& sound = Sound(state);
-  if (!sound.output.Ensure()) return 0;
+namespace {
+
+// The music in the named file: a module, or a stream of the sound readers or the platform
+// decoder.
+ErrorCode OpenMusicFile(const std::string& name, MusicObject& music) {
   std::unique_ptr<FileStream> file = FileStream::Open(name, OpenMode::Read);
-  if (!file) {
-    SetErrorText(name);
-    return ERR_READFILE;
-  }
-  auto music = std::make_unique<MusicObject>();
+  if (!file) return ERR_READFILE;
   if (IsModuleFile(*file)) {
     const int64_t size = file->Size();
     if (size < 0 || uint64_t(size) > kMaxSampleBytes) return ERR_MEM;
@@ -159,23 +154,37 @@ int CmdOpenMusic(VMState* state) {
     if (file->Seek(0, SeekOrigin::Start) < 0 || file->Read(bytes.data(), bytes.size()) != bytes.size()) return ERR_READ;
     auto module = std::make_shared<ModuleState>();
     if (ErrorCode error = module->Build(std::move(bytes))) return error;
-    music->kind = MusicObject::kModule;
-    music->module = std::move(module);
-    music->formatName = "Protracker";
-  } else {
-    file->Seek(0, SeekOrigin::Start);
-    std::unique_ptr<AudioStream> stream = OpenBuiltinStream(file);
-    if (!stream) {
-      ErrorCode error = ERR_NONE;
-      stream = OpenPlatformDecoder(std::move(file), error);
-      if (error == ERR_OPENSOUND) return ERR_UNKNOWNMUSFMT;
-      if (error) return error;
-    }
-    if (stream->bits != 8 && stream->bits != 16) return ERR_8OR16BITONLY;
-    music->seekable = stream->CanSeek();
-    music->formatName = stream->FormatName();
-    music->stream = std::move(stream);
+    music.kind = MusicObject::kModule;
+    music.module = std::move(module);
+    music.formatName = "Protracker";
+    return ERR_NONE;
   }
+  file->Seek(0, SeekOrigin::Start);
+  std::unique_ptr<AudioStream> stream = OpenBuiltinStream(file);
+  if (!stream) {
+    ErrorCode error = ERR_NONE;
+    stream = OpenPlatformDecoder(std::move(file), error);
+    if (error == ERR_OPENSOUND) return ERR_UNKNOWNMUSFMT;
+    if (error) return error;
+  }
+  if (stream->bits != 8 && stream->bits != 16) return ERR_8OR16BITONLY;
+  music.seekable = stream->CanSeek();
+  music.formatName = stream->FormatName();
+  music.stream = std::move(stream);
+  return ERR_NONE;
+}
+
+}  // namespace
+
+// OpenMusic(id, filename), LoadModule(id, filename)
+int CmdOpenMusic(VMState* state) {
+  CheckArgCount(state, 2, 2);
+  const NewObjectId id = ReadNewObjectId(state, 1);
+  const std::string name(CheckString(state, 2));
+  SoundData& sound = Sound(state);
+  if (!sound.output.Ensure()) return 0;
+  auto music = std::make_unique<MusicObject>();
+  if (ErrorCode error = OpenMusicFile(name, *music)) return NameFileInError(error, name);
   if (ErrorCode error = sound.music.PrepareNew(state, id)) return error;
   MusicObject& added = sound.music.Add(id, std::move(music));
   return PushCreated(state, added, id);
@@ -364,7 +373,12 @@ int WaitPlace(VMState* state, bool row) {
   CheckArgCount(state, 1, 1);
   const int32_t target = CheckInteger(state, 1);
   SoundData& sound = Sound(state);
-  return WaitWhile(state, [&] { return Playing(sound) && ModulePlace(sound, row) < target; });
+  // Past the last row of a pattern, or the end of the song, a module never gets.
+  const auto unreachable = [&] {
+    MusicObject* music = Playing(sound);
+    return music && music->module && target > (row ? kModuleRows - 1 : music->module->SongLength() - 1);
+  };
+  return WaitWhile(state, [&] { return Playing(sound) && ModulePlace(sound, row) < target; }, unreachable);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "audio/sample/sample_edit.h"
 #include "audio/sample/sample_writer.h"
 #include "common/error_state.h"
+#include "common/load_error.h"
 #include "files/file_stream.h"
 #include "lib/core/arguments.h"
 #include "lib/core/integer_arguments.h"
@@ -41,10 +42,7 @@ int AddSample(VMState* state, NewObjectId id, SampleBuffer buffer, int pitch) {
 // Opens a sound file with the built-in readers, then the platform decoder.
 ErrorCode OpenSound(std::string_view name, std::unique_ptr<AudioStream>& stream) {
   std::unique_ptr<FileStream> file = FileStream::Open(name, OpenMode::Read);
-  if (!file) {
-    SetErrorText(name);
-    return ERR_READFILE;
-  }
+  if (!file) return ERR_READFILE;
   stream = OpenBuiltinStream(file);
   if (stream) return ERR_NONE;
   file->Seek(0, SeekOrigin::Start);
@@ -68,9 +66,10 @@ int CmdLoadSample(VMState* state) {
   const std::string name(CheckString(state, 2));
   if (!Sound(state).output.Ensure()) return 0;
   std::unique_ptr<AudioStream> stream;
-  if (ErrorCode error = OpenSound(name, stream)) return error;
   SampleBuffer buffer;
-  if (ErrorCode error = DecodeWholeStream(*stream, buffer)) return error;
+  ErrorCode error = OpenSound(name, stream);
+  if (!error) error = DecodeWholeStream(*stream, buffer);
+  if (error) return NameFileInError(error, name);
   const int rate = buffer.rate;
   return AddSample(state, id, std::move(buffer), rate);
 }
@@ -420,7 +419,7 @@ int CmdWaitSampleEnd(VMState* state) {
   if (int result = FindForChannels(state, &sample); result >= 0) return result;
   ChannelMixer& mixer = Sound(state).output.Mixer();
   const int key = MixerKey(*sample);
-  return WaitWhile(state, [&] { return mixer.IsSamplePlaying(key); });
+  return WaitWhile(state, [&] { return mixer.IsSamplePlaying(key); }, [&] { return mixer.IsSampleEndless(key); });
 }
 
 }  // namespace tembrovia

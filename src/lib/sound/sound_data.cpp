@@ -1,5 +1,6 @@
 #include "lib/sound/sound_data.h"
 
+#include "lib/core/quit_check.h"
 #include "lib/event/event_data.h"
 #include "lib/sound/sound_attributes.h"
 #include "lib/sound/music_playback.h"
@@ -18,10 +19,13 @@ bool SoundOutput::Ensure() {
   }
   // The queue outlives the output: the event library's data was made before ours.
   if (state_) media_ = &Events(state_).media();
-  auto device = CreatePlatformAudioDevice();
+  // A quit request lets a long stretch of virtual time pass without mixing the rest of it.
+  VMState* state = state_;
+  auto device = CreatePlatformAudioDevice([state] { return state && ScriptShouldStop(state); });
   auto render = [this](int16_t* out, size_t frames, int rate) {
-    mixer_.Mix(out, frames, rate);
+    const bool playing = mixer_.Mix(out, frames, rate);
     Forward();
+    return playing;
   };
   if (!device || !device->Open(render)) {
     off_ = true;

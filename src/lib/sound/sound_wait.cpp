@@ -24,15 +24,28 @@ ErrorCode CheckEvents(VMState* state) {
   return error;
 }
 
+// Virtual time with nothing left that could call a handler: no timer or input to come, no
+// port, no sound whose events a handler waits for, no music stream asking for data.
+bool NothingElseCanHappen(VMState* state, SoundOutput& output) {
+  events::EventLoop& loop = Events(state);
+  return !output.RealTime() && loop.idle() && loop.queue().Count() == 0 && loop.ports().name().empty() &&
+         !loop.timers().AnyFired() && !output.PlaysTowardWantedEvent() &&
+         !output.Mixer().AnyChannelIn({audio::ChannelState::Stream});
+}
+
 }  // namespace
 
-ErrorCode WaitWhile(VMState* state, const std::function<bool()>& going) {
+ErrorCode WaitWhile(VMState* state, const std::function<bool()>& going, const std::function<bool()>& endless) {
   SoundOutput& output = Sound(state).output;
   Clock& clock = PlatformClock();
   while (going()) {
     if (ScriptShouldStop(state)) return ERR_NONE;
     if (ErrorCode error = CheckEvents(state)) return error;
     if (ScriptShouldStop(state) || !going()) return ERR_NONE;
+    if (endless && endless() && NothingElseCanHappen(state, output)) {
+      SetStopFlag(state);
+      return ERR_NONE;
+    }
     // Ends early when an event is posted (the loop wakes the clock): that is looked at next.
     clock.WaitUntilUs(clock.PeekUs() + kPollUs);
     output.Sync();

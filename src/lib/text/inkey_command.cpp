@@ -88,11 +88,11 @@ int CmdInKeyStr(VMState* state) {
     loop.FireDueNow();
     std::optional<events::InputEntry> entry = loop.queue().TakeFirst();
     if (!entry) {
-      if (loop.idle()) {
-        // Virtual time with nothing left to happen: no key will ever come.
+      if (loop.inputExhausted()) {
+        // Virtual time with no input left: no key will ever come.
         done = true;
       } else {
-        loop.Wait(events::kNeverUs);
+        loop.WaitPastTimers(events::kNeverUs);
       }
       continue;
     }

@@ -97,11 +97,14 @@ TEST_F(SoundCommandsTest, PlaybackLandsExactlyInTheCapture) {
   for (size_t i = 960; i < wav.samples.size() / 2; ++i) ASSERT_EQ(wav.samples[2 * i], 0) << i;
 }
 
-// An endless play never ends by itself: a quit request ends the wait on it (and the wait on
-// a module position), with the sample still playing.
+int Tick(VMState*) { return 0; }
+
+// An endless play never ends by itself: a quit request ends the wait on it, with the sample
+// still playing. (The interval could call a handler that stops it, so the wait goes on.)
 TEST_F(SoundCommandsTest, AQuitRequestEndsTheSoundWaits) {
   ASSERT_EQ(fx().Call("CreateSample", {1, Arg::List({1, 2, 3, 4}), 8000}).error, ERR_NONE);
   ASSERT_EQ(fx().Call("PlaySample", {1, 0}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("SetInterval", {1, Arg::Function(Tick), 1000}).error, ERR_NONE);
   static int looks = 0;
   looks = 0;
   // The request comes while the wait runs, after a few looks.
@@ -112,6 +115,37 @@ TEST_F(SoundCommandsTest, AQuitRequestEndsTheSoundWaits) {
   EXPECT_GT(looks, 5);
   EXPECT_LT(PlatformClock().PeekUs() - before, 1000000);
   EXPECT_EQ(fx().Call("IsSamplePlaying", {1}).number(0), 1);
+}
+
+// A sound wait that the sound itself never ends (an endless loop, a place the module never
+// gets to), with nothing else left that could run a handler: the run ends at once, as a
+// WaitEvent with nothing left to happen does.
+TEST_F(SoundCommandsTest, AnEndlessSoundWaitWithNothingLeftEndsTheRun) {
+  ASSERT_EQ(fx().Call("CreateSample", {1, Arg::List({1, 2, 3, 4}), 8000}).error, ERR_NONE);
+  ASSERT_EQ(fx().Call("PlaySample", {1, 0}).error, ERR_NONE);
+  const int64_t before = PlatformClock().PeekUs();
+  EXPECT_EQ(fx().Call("WaitSampleEnd", {1}).error, ERR_NONE);
+  EXPECT_TRUE(GetStopFlag(fx().state()));
+  EXPECT_LT(PlatformClock().PeekUs() - before, 100000);
+}
+
+TEST_F(SoundCommandsTest, AModulePlaceItNeverGetsToEndsTheRun) {
+  const std::string path = "/usr/share/games/tecnoballz/musics/high-score.mod";
+  if (!fs::exists(path)) GTEST_SKIP() << "tecnoballz-data is not installed";
+  const struct {
+    const char* command;
+    double place;
+  } cases[] = {{"WaitPatternPosition", 64}, {"WaitSongPosition", 2147483648.0}, {"WaitSongPosition", 1e300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    CommandFixture run;
+    ASSERT_EQ(run.Call("LoadModule", {1, path}).error, ERR_NONE);
+    ASSERT_EQ(run.Call("PlayModule", {1}).error, ERR_NONE);
+    const int64_t before = PlatformClock().PeekUs();
+    EXPECT_EQ(run.Call(c.command, {c.place}).error, ERR_NONE);
+    EXPECT_TRUE(GetStopFlag(run.state()));
+    EXPECT_LT(PlatformClock().PeekUs() - before, 100000);
+  }
 }
 
 TEST_F(SoundCommandsTest, TimedPlayPanningAndChannels) {

@@ -1,4 +1,5 @@
 #include "common/format_error.h"
+#include "common/load_error.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,28 @@ TEST(FormatError, FillMessageNeverInterpretsTheArgument) {
   EXPECT_EQ(FillMessage("%d%%", "", 50), "50%");
   EXPECT_EQ(FillMessage("50%%", "x", 1), "50%%");
   EXPECT_EQ(FillMessage("%ld%", "", 5), "5%");
+}
+
+// A loader's failure names the file only where the message is about the file: an option's
+// name in a table error stays, and success leaves the argument alone.
+TEST(FormatError, LoadersNameTheFileOnlyInMessagesAboutIt) {
+  const struct {
+    ErrorCode code;
+    const char* message;
+  } cases[] = {
+      {ERR_READFILE, "Cannot read file a.png !"},
+      {ERR_LOADPICTURE2, "Image file \"a.png\" is in an unknown/unsupported format!"},
+      {ERR_OPENANIM, "Cannot open anim pics/a.png!"},
+      {ERR_OPENANIM2, "Animation file \"a.png\" is in an unknown/unsupported format!"},
+      {ERR_NUMTABLEARG, "Number expected in table argument \"transparency\"!"},
+      {ERR_NONE, "No error occurred!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    SetErrorText("transparency");
+    EXPECT_EQ(NameFileInError(c.code, "pics/a.png"), c.code);
+    EXPECT_EQ(FormatError(c.code), c.message);
+  }
 }
 
 TEST(FormatError, PathHelpers) {

@@ -16,6 +16,13 @@ namespace {
 // Moves a virtual clock to an absolute time.
 void Advance(VirtualClock& clock, int64_t toUs) { clock.WaitUntilUs(toUs); }
 
+// A timer queue stepped by the waits of its timer clock, on virtual time.
+struct SteppedTimers {
+  VirtualClock virtualClock{0};
+  TimerQueue timers{virtualClock};
+  TimerClock clock{virtualClock, timers};
+};
+
 TEST(TimerQueue, APeriodThatPassesManyTimesWhileBusyFiresOnce) {
   VirtualClock clock(0);
   TimerQueue timers(clock);
@@ -91,6 +98,24 @@ TEST(TimerQueue, HugeDelaysSaturateInsteadOfOverflowing) {
   EXPECT_EQ(SaturatingAdd(kNeverUs - 1, 10), kNeverUs);
 }
 
+// A delay from the clock's horizon on never comes: such a timer is never due, so a virtual
+// run is idle and the timer thread sleeps without a timeout (a timed wait that long would
+// overflow the host's nanoseconds and return at once, again and again).
+TEST(TimerQueue, DelaysPastTheHorizonNeverCome) {
+  const int64_t lastFiniteMs = kForeverUs / 1000;
+  EXPECT_EQ(MillisecondsToUs(lastFiniteMs), lastFiniteMs * 1000);
+  EXPECT_LT(MillisecondsToUs(lastFiniteMs), kForeverUs);
+  for (const int64_t ms : {lastFiniteMs + 1, int64_t{9000000000000000}, kNeverUs / 1000, INT64_MAX}) {
+    SCOPED_TRACE(ms);
+    EXPECT_EQ(MillisecondsToUs(ms), kNeverUs);
+    VirtualClock clock(0);
+    TimerQueue timers(clock);
+    timers.AddOneShot(MillisecondsToUs(ms));
+    timers.AddPeriodic(MillisecondsToUs(ms));
+    EXPECT_EQ(timers.NextDueUs(), kNeverUs);
+  }
+}
+
 TEST(TimerQueue, ActionsRunWhenDueAndAreNotListed) {
   VirtualClock clock(0);
   TimerQueue timers(clock);
@@ -107,9 +132,8 @@ TEST(TimerQueue, ActionsRunWhenDueAndAreNotListed) {
 // The headless speed goal's shape: a 1 ms interval over one virtual second, stepped by the
 // waits of the timer clock, fires a thousand times.
 TEST(TimerClock, VirtualWaitsStepFromTimerToTimer) {
-  VirtualClock virtualClock(0);
-  TimerQueue timers(virtualClock);
-  TimerClock clock(virtualClock, timers);
+  SteppedTimers stepped;
+  auto& [virtualClock, timers, clock] = stepped;
   timers.AddPeriodic(1000);
   int delivered = 0;
   while (clock.PeekUs() < 1000000) {
@@ -124,6 +148,28 @@ TEST(TimerClock, VirtualWaitsStepFromTimerToTimer) {
   const int64_t before = virtualClock.PeekUs();
   EXPECT_FALSE(idle.WaitUntilUs(kNeverUs));
   EXPECT_EQ(virtualClock.PeekUs(), before);
+}
+
+// A wait that no timer of the script ends steps only from action to action: a 1 ms interval
+// fires once at each step instead of ending a round every millisecond.
+TEST(TimerClock, WaitsPastTimersStopOnlyForActions) {
+  SteppedTimers stepped;
+  auto& [virtualClock, timers, clock] = stepped;
+  timers.AddPeriodic(1000);
+  int actions = 0;
+  timers.AddAction(55000, [&] { ++actions; });
+  EXPECT_FALSE(clock.WaitPastTimersUntilUs(100000));
+  EXPECT_EQ(virtualClock.PeekUs(), 55000);
+  EXPECT_EQ(actions, 1);
+  ASSERT_TRUE(timers.TakeFired(0).has_value());
+  EXPECT_FALSE(timers.TakeFired(0).has_value());
+  EXPECT_TRUE(clock.WaitPastTimersUntilUs(100000));
+  EXPECT_EQ(virtualClock.PeekUs(), 100000);
+  ASSERT_TRUE(timers.TakeFired(0).has_value());
+  EXPECT_FALSE(timers.TakeFired(0).has_value());
+  // With no action left a wait for ever comes back at once and leaves the time alone.
+  EXPECT_FALSE(clock.WaitPastTimersUntilUs(kNeverUs));
+  EXPECT_EQ(virtualClock.PeekUs(), 100000);
 }
 
 // Real threads: the queue's thread fires on the monotonic clock and wakes the waiter, while

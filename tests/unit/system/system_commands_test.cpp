@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "lib/system/system_data.h"
 #include "platform/headless/virtual_clock.h"
 #include "string/tool_output.h"
+#include "support/clock_in_place.h"
 #include "support/command_fixture.h"
 #include "system/scoped_environment.h"
 
@@ -22,15 +24,6 @@ namespace tembrovia {
 namespace {
 
 constexpr std::time_t kWednesdayMorning = 1796799909;  // 2026-12-09 07:05:09 UTC
-
-// Makes a clock the platform's for as long as it lives.
-class ClockInPlace {
- public:
-  explicit ClockInPlace(Clock* clock) { SetPlatformClock(clock); }
-  ~ClockInPlace() { SetPlatformClock(nullptr); }
-  ClockInPlace(const ClockInPlace&) = delete;
-  ClockInPlace& operator=(const ClockInPlace&) = delete;
-};
 
 class SystemCommandsTest : public ::testing::Test {
  protected:
@@ -116,6 +109,19 @@ TEST_F(SystemCommandsTest, WaitTimerKeepsAPace) {
   Ok("Wait", {10, 1});
   Ok("WaitTimer", {1, 30, 0});  // without restarting
   EXPECT_EQ(Number("GetTimer", {1}), 30);
+}
+
+// A wait past the clock's horizon never ends: with no input that could ask to quit, the run
+// ends at once and the clock stays where it was.
+TEST_F(SystemCommandsTest, WaitsThatNeverEndEndTheRun) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const std::vector<Arg>& args : {std::vector<Arg>{inf, 1}, {1e300, 1}, {9.3e15, 1}, {4.7e17}}) {
+    CommandFixture run;
+    const int64_t before = clock.PeekUs();
+    EXPECT_EQ(run.Call("Wait", args).error, ERR_USERABORT);
+    EXPECT_TRUE(GetStopFlag(run.state()));
+    EXPECT_EQ(clock.PeekUs(), before);
+  }
 }
 
 TEST_F(SystemCommandsTest, TimerErrors) {
