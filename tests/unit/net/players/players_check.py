@@ -101,41 +101,40 @@ def python_client(player, applets, work, checks):
     checks.equal('server player with Python', out, SERVER_LINES)
 
 
-def listener():
-    sock = socket.socket()
-    sock.bind(('127.0.0.1', 0))
-    sock.listen(1)
-    sock.settimeout(PATIENCE)
-    return sock
+def with_peer(player, applets, work, name, act):
+    """Runs applet `name` against a Python peer that listens on the port in tcp.txt;
+    act(process, peer, folder) does the peer's part. The player's output."""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    with socket.socket() as sock:
+        sock.bind(('127.0.0.1', 0))
+        sock.listen(1)
+        sock.settimeout(PATIENCE)
+        with open(os.path.join(folder, 'tcp.txt'), 'w') as f:
+            f.write(str(sock.getsockname()[1]))
+        process = start(player, applets[name], folder)
+        peer, _ = sock.accept()
+        act(process, peer, folder)
+        out, err = finish(process)
+        peer.close()
+    return out
 
 
 def delayed_answer(player, applets, work, checks):
-    folder = os.path.join(work, 'delayed')
-    os.makedirs(folder)
-    with listener() as sock:
-        with open(os.path.join(folder, 'tcp.txt'), 'w') as f:
-            f.write(str(sock.getsockname()[1]))
-        process = start(player, applets['delayed'], folder)
-        peer, _ = sock.accept()
+    def answer_late(process, peer, folder):
         time.sleep(0.5)  # the pause the player must wait for in real time
         peer.sendall(b'late line\n')
-        out, err = finish(process)
-        peer.close()
+
+    out = with_peer(player, applets, work, 'delayed', answer_late)
     checks.equal('delayed answer', out, 'got late line\nthe clock moved on\n')
 
 
 def stop_request(player, applets, work, checks):
-    folder = os.path.join(work, 'stuck')
-    os.makedirs(folder)
-    with listener() as sock:
-        with open(os.path.join(folder, 'tcp.txt'), 'w') as f:
-            f.write(str(sock.getsockname()[1]))
-        process = start(player, applets['stuck'], folder)
-        peer, _ = sock.accept()
+    def stop_while_waiting(process, peer, folder):
         wait_for_file(os.path.join(folder, 'waiting.txt'), process)
         process.send_signal(signal.SIGTERM)
-        out, err = finish(process)
-        peer.close()
+
+    out = with_peer(player, applets, work, 'stuck', stop_while_waiting)
     checks.equal('a stop request ends the wait', ('never printed' in out, '[killed' in out), (False, False))
 
 
