@@ -64,6 +64,8 @@ class EventLoop {
   // Disconnects everything Start connected (timer thread, sink, clock, port).
   void Stop();
   bool started() const { return started_; }
+  // Started on virtual time: waits step the clock instead of sleeping.
+  bool virtualTime() const { return started_ && start_.virtualTime; }
 
   TimerClock& clock() { return clock_; }
   TimerQueue& timers() { return timers_; }

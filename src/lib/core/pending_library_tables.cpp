@@ -10,7 +10,6 @@ const LibraryTable kAnimLibrary{"anim"};
 const LibraryTable kTransitionFxLibrary{"transitionfx"};
 const LibraryTable kSpriteLibrary{"sprite"};
 const LibraryTable kVectorGraphicsLibrary{"vectorgraphics"};
-const LibraryTable kNetworkLibrary{"network"};
 const LibraryTable kVideoLibrary{"video"};
 
 }  // namespace tembrovia

@@ -104,8 +104,8 @@ class Sources {
 
   // A music stream that wants data: the sound library looks and calls "FillMusicBuffer".
   bool MusicStream() { return data_.musicStream && data_.musicStream(state_, outcome_, error); }
-  // Network objects with news: filled in by the network library.
-  bool NetworkPolls() { return false; }
+  // Network objects with news: the network library looks and calls their handlers.
+  bool NetworkPolls() { return data_.networkSource && data_.networkSource(state_, outcome_, error); }
   // Legacy CreateButton/CreateKeyDown labels: a label taken is a jump the command asks for.
   bool LegacyLabels() { return DispatchLegacyLabels(state_, outcome_); }
   // The buttons' hit test of a mouse entry.
@@ -332,6 +332,12 @@ void SetHandlersChangedHook(VMState* state, HandlersChangedHook hook) { EventDat
 
 void SetMediaProgressHook(VMState* state, MediaProgressHook hook) { EventData(state).mediaProgress = hook; }
 
+void SetNetworkHooks(VMState* state, NetworkSource source, NetworkSleep sleep) {
+  EventLibraryData& data = EventData(state);
+  data.networkSource = source;
+  data.networkSleep = sleep;
+}
+
 bool SleepForEvents(VMState* state) {
   // Headless sound is mixed as the virtual clock passes: 10 ms steps, as the streaming
   // thread refills a real device.
@@ -343,6 +349,8 @@ bool SleepForEvents(VMState* state) {
     progress(state);
     return true;
   }
+  // Watched sockets: the network library sleeps, waking for their news too.
+  if (const NetworkSleep sleep = EventData(state).networkSleep; sleep && sleep(state)) return true;
   if (loop.idle()) return false;
   loop.Wait(events::kNeverUs);
   return true;

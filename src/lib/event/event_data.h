@@ -44,6 +44,13 @@ using MusicStreamSource = bool (*)(VMState* state, DispatchOutcome& outcome, Err
 // Told after every InstallEventHandler, so that producers of queued events (the sound library)
 // make them only while a handler for them is installed.
 using HandlersChangedHook = void (*)(VMState* state);
+// The network library's part of the dispatcher: whether a network object had news and a
+// handler was called for it (with that call's error).
+using NetworkSource = bool (*)(VMState* state, DispatchOutcome& outcome, ErrorCode& error);
+// The network library's sleep between passes of a wait for events: true when it slept
+// (until a watched socket has news, a timer is due or something else woke the clock),
+// false when no network object is watched.
+using NetworkSleep = bool (*)(VMState* state);
 // Virtual time: brings the sound that plays up to the clock (posting the events that became
 // due) and says whether something still plays toward an event that a handler waits for.
 using MediaProgressHook = bool (*)(VMState* state);
@@ -63,6 +70,8 @@ struct EventLibraryData : LibraryData {
   MusicStreamSource musicStream = nullptr;  // set by the sound library
   HandlersChangedHook handlersChanged = nullptr;  // set by the sound library
   MediaProgressHook mediaProgress = nullptr;      // set by the sound library
+  NetworkSource networkSource = nullptr;          // set by the network library
+  NetworkSleep networkSleep = nullptr;            // set by the network library
 };
 
 EventLibraryData& EventData(VMState* state);
@@ -104,6 +113,8 @@ void PushDispatchResult(VMState* state, DispatchOutcome& outcome);
 void SetMusicStreamSource(VMState* state, MusicStreamSource source);
 void SetHandlersChangedHook(VMState* state, HandlersChangedHook hook);
 void SetMediaProgressHook(VMState* state, MediaProgressHook hook);
+// The dispatcher's network source and the sleep that watches the sockets.
+void SetNetworkHooks(VMState* state, NetworkSource source, NetworkSleep sleep);
 
 // One sleep of a wait that dispatches events, until something may have happened. False on
 // virtual time when nothing can happen any more: no timer is due and no sound plays toward
