@@ -64,6 +64,7 @@ ErrorCode ReadGif(const uint8_t* data, size_t size, const LoadOptions&, LoadedPi
   }
   result.keyColour = key;
   result.keyIsOwnTransparency = key >= 0;
+  if (t >= 0) result.ownTransparentColour = frame.palette[t];
   result.palette.assign(colours.begin(), colours.end());
   result.format = ImageFormat::Gif;
   picture = std::move(result);

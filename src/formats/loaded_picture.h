@@ -35,6 +35,9 @@ struct LoadedPicture {
   // no other pixel has that colour, and the pixels stay transparent whatever key the caller
   // adds. False when it is the key an ILBM names in place of the one the caller asked for.
   bool keyIsOwnTransparency = false;
+  // With keyIsOwnTransparency: the colour the file gives those pixels, for a caller that
+  // shows them opaque (the key may be a substitute when a visible pixel has that colour).
+  uint32_t ownTransparentColour = 0;
   std::vector<uint32_t> palette;             // 256 entries for paletted sources, else empty
   ImageFormat format = ImageFormat::Unknown;
 

@@ -130,6 +130,7 @@ int CmdLoadBGPic(VMState* state) {
   if (ErrorCode e = ReadPictureRequest(state, 3, false, request)) return e;
   gfx::FillDescription fill;
   if (ErrorCode e = ReadLoadFill(state, IsTable(state, 3) ? 3 : 0, fill)) return e;
+  request.fileTransparency = fill.style != gfx::kFillNone;
   std::vector<uint32_t> pens;
   if (!IsNone(state, 4) && !IsNil(state, 4)) {
     CheckTable(state, 4);

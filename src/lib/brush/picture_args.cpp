@@ -101,7 +101,7 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
       pixels.Row(part.y) + part.x, static_cast<size_t>(stride) * (part.height - 1) + part.width);
   int64_t colourKey = request.transparentColor;
   std::vector<uint32_t> keyed;
-  if (picture->keyIsOwnTransparency) {
+  if (picture->keyIsOwnTransparency && (colourKey >= 0 || request.fileTransparency)) {
     // The file's transparent pixels stay transparent beside the script's key: they take its
     // colour, so the one key masks both.
     if (colourKey < 0) {
@@ -110,6 +110,15 @@ ErrorCode LoadBitmap(VMState* state, const std::string& name, const PictureReque
       keyed = formats::ReplaceKeyColour(words, part.width, part.height, stride,
                                         static_cast<uint32_t>(picture->keyColour),
                                         static_cast<uint32_t>(colourKey));
+      words = keyed;
+      stride = part.width;
+    }
+  } else if (picture->keyIsOwnTransparency) {
+    // Shown opaque: the transparent pixels in the file's own colour for them.
+    if (picture->ownTransparentColour != static_cast<uint32_t>(picture->keyColour)) {
+      keyed = formats::ReplaceKeyColour(words, part.width, part.height, stride,
+                                        static_cast<uint32_t>(picture->keyColour),
+                                        picture->ownTransparentColour);
       words = keyed;
       stride = part.width;
     }

@@ -23,6 +23,10 @@ struct PictureRequest {
   int32_t x = 0, y = 0, width = -1, height = -1;
   std::string cache, cachedLoad;
   bool cacheAlpha = false;
+  // Whether transparency the file marks itself (a GIF's transparent index) is kept without a
+  // colour key: brushes keep it; a BGPic only over a fill, since its window cannot show what
+  // lies beneath it.
+  bool fileTransparency = true;
 };
 
 // Argument i: a transparent colour, or a table of the keys of LoadBrush (brushKeys) or
@@ -30,8 +34,8 @@ struct PictureRequest {
 ErrorCode ReadPictureRequest(VMState* state, int i, bool brushKeys, PictureRequest& request);
 
 // Loads the file into `out` (palette: the file's 256 entries for paletted sources). A GIF's
-// transparent pixels are masked whether a colour key is requested or not (with one, they
-// take its colour and the key masks them and the pixels of that colour); with a colour key
+// transparent pixels are masked when a colour key is requested (they take its colour and the
+// key masks them and the pixels of that colour) or `fileTransparency` is set; with a colour key
 // requested, the key an ILBM names (its transparent colour, palette entry 0 of one plane)
 // takes its place. `key` receives the key used (-1: none). The part
 // rectangle: ERR_NEGCOORDS, ERR_COORDSRANGE, cut to the picture. ERR_CACHEERROR for an

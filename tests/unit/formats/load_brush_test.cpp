@@ -118,6 +118,29 @@ TEST_F(LoadBrushTest, AScriptsKeyOnAGifMasksItsColour) {
   EXPECT_EQ(Mask(7, 4, 2), (std::vector<int>{1, 0, 1, 0, 0, 1, 1, 0}));
 }
 
+// A BGPic keeps a GIF's own transparency only over a fill or with a key: alone it is shown
+// opaque (its window could not show what lies beneath), the transparent pixels in the file's
+// colour for them even where the brush's key had to be a substitute.
+TEST_F(LoadBrushTest, ABgPicKeepsAGifsTransparencyOnlyOverAFillOrWithAKey) {
+  constexpr int kBgPic = 1;
+  const std::string gif = Write("shared.gif", formats::testing::MakeGif(
+      {.width = 4, .height = 2, .global = {0x000000, 0x336699, 0x336699, 0xFFFFFF}, .transparent = 2,
+       .frameWidth = 4, .frameHeight = 2, .indices = {1, 2, 0, 3, 2, 1, 1, 2}}));
+  Ok("LoadBGPic", {2, gif});
+  EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 2, kAttrHasMask}).number(0), 0);
+  Ok("ConvertToBrush", {10, kBgPic, 2});
+  EXPECT_EQ(Pixel(10, 1, 0), 0x336699u);
+  EXPECT_EQ(Transparency(10, 1, 0), -1);
+
+  Ok("LoadBGPic", {3, gif, Arg::Table({{"fillstyle", 1}, {"fillcolor", 0xABCDEF}})});
+  Ok("ConvertToBrush", {11, kBgPic, 3});
+  EXPECT_EQ(Pixel(11, 1, 0), 0xABCDEFu);  // the fill shows through the transparent pixels
+  EXPECT_EQ(Pixel(11, 0, 0), 0x336699u);
+
+  Ok("LoadBGPic", {4, gif, 0xFFFFFF});
+  EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 4, kAttrHasMask}).number(0), 1);
+}
+
 TEST_F(LoadBrushTest, ThirtyTwoBitBmpAlpha) {
   const auto bmp = [](uint32_t compression, std::vector<uint32_t> masks, std::vector<uint32_t> row) {
     return formats::testing::MakeBmp({.width = 2, .height = 1, .bits = 32, .compression = compression,
