@@ -1,5 +1,6 @@
 // The brush library: brushes and their commands, the image effects, the output selection of
-// brushes, masks and alpha channels, and the global mask mode and alpha intensity.
+// brushes, masks and alpha channels, the global mask mode and alpha intensity, and double
+// buffering.
 #include "lib/brush/brush_commands.h"
 #include "lib/brush/brush_data.h"
 #include "lib/brush/effect_commands.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr CommandEntry kCommands[] = {
     {"ArcDistortBrush", CmdArcDistortBrush, "ArcDistortBrush(id, angle[, rotate, topradius, bottomradius[, smooth]])", "Bends the brush into an arc of the angle (degrees); smooth (argument 6) averages the samples."},
     {"BarrelDistortBrush", CmdBarrelDistortBrush, "BarrelDistortBrush(id, a, b, c[, d, ... up to 10 numbers[, smooth]])", "Barrel or pincushion distortion about the centre (3, 4, 5, 6, 8 or 10 numbers; smooth is argument 12)."},
+    {"BeginDoubleBuffer", CmdBeginDoubleBuffer, "BeginDoubleBuffer([hardware])", "Starts double buffering on the current display."},
     {"BlurBrush", CmdBlurBrush, "BlurBrush(id[, radius = 0[, sigma = radius / 3]])", "Gaussian blur of the pixels and the alpha channel."},
     {"BrushToGray", CmdBrushToGray, "BrushToGray(id)", "Turns the brush grey (weights 299/587/114 per mille)."},
     {"BrushToMonochrome", CmdBrushToMonochrome, "BrushToMonochrome(id[, dither = True])", "Black and white, dithered by error diffusion or by a threshold."},
@@ -32,6 +34,8 @@ constexpr CommandEntry kCommands[] = {
     {"DisplayBrushPart", CmdDisplayBrushPart, "DisplayBrushPart(id, srcx, srcy, width, height, x, y[, table])", "Draws a rectangle of the brush into the current output."},
     {"EdgeBrush", CmdEdgeBrush, "EdgeBrush(id[, radius = 0])", "Keeps the edges: flat areas turn black."},
     {"EmbossBrush", CmdEmbossBrush, "EmbossBrush(id[, radius = 0])", "Embosses the brush along the diagonal."},
+    {"EndDoubleBuffer", CmdEndDoubleBuffer, "EndDoubleBuffer()", "Ends double buffering; the back buffer becomes the display's picture."},
+    {"Flip", CmdFlip, "Flip([sync = True])", "Shows what was drawn into the back buffer since the last Flip."},
     {"FlipBrush", CmdFlipBrush, "FlipBrush(id, horizontal)", "Mirrors the brush left-right or upside down."},
     {"FloodFill", CmdFloodFill, "FloodFill(id, x, y, border, fill)", "Fills the area around a point up to the border colour."},
     {"FreeBrush", CmdFreeBrush, "FreeBrush(id)", "Frees the brush (later when it is still in use)."},
