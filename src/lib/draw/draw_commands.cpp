@@ -275,10 +275,11 @@ int CmdPlot(VMState* state) {
   CheckArgCount(state, 2, 3);
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
+  // A single pixel is no layer: with layers on there is nothing for it to draw into.
+  if (LayersTakeDrawing(state)) return ERR_LAYERSUPPORT2;
   const int32_t x = out.Resolve(CheckInteger(state, 1), 1, false);
   const int32_t y = out.Resolve(CheckInteger(state, 2), 1, true);
   const uint32_t color = OptColor(state, 3);
-  if (LayersTakeDrawing(state)) return AddPlotLayer(state, x, y, color);
   gfx::Bitmap dot;
   if (ErrorCode e = gfx::CreatePixelBuffer(1, 1, dot.pixels)) return e;
   dot.pixels->At(0, 0) = color & 0xFFFFFF;

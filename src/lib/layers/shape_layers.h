@@ -1,5 +1,5 @@
-// Drawing primitives as layers: with layers on, Box, Circle, Ellipse, Arc, Polygon, Line and
-// Plot make a layer that holds the shape's parameters and its rendered picture.
+// Drawing primitives as layers: with layers on, Box, Circle, Ellipse, Arc, Polygon and Line
+// make a layer that holds the shape's parameters and its rendered picture.
 #pragma once
 
 #include <cstdint>
@@ -69,9 +69,6 @@ bool LayersTakeDrawing(VMState* state);
 // for none, -1 for the command's last argument when it is a table.
 ErrorCode AddShapeLayer(VMState* state, const gfx::draw::ShapeRequest& request,
                         gfx::draw::RenderedShape& rendered, int tags);
-
-// A pixel of colour 0xTTRRGGBB at x, y becomes a #PLOT layer.
-ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color);
 
 // Cls while layers take drawing: every layer of the BGPic goes (ERR_REMADLAYER when one is
 // used by an asynchronous draw object).

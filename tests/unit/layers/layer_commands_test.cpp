@@ -164,6 +164,24 @@ TEST_F(LayerCommandsTest, ContentChangesAndShapeLayers) {
   EXPECT_EQ(Pixel(12, 3), 0x00FFFF);
 }
 
+// A single pixel makes no layer: Plot is refused while drawing becomes layers (on the display
+// and into a BGPic selected for layer work), and draws where the output is a picture.
+TEST_F(LayerCommandsTest, PlotIsRefusedWhileLayersTakeDrawing) {
+  EXPECT_EQ(fx.Call("Plot", {1, 1, 0xFF0000}).error, ERR_LAYERSUPPORT2);
+  EXPECT_EQ(fx.Call("Plot", {1, 1, 0xFF0000}).message,
+            "This function cannot be used with layers enabled!");
+  EXPECT_EQ(fx.Call("GetAttribute", {21, 0, 4}).number(0), 0);  // #ATTRLAYERS: none made
+  EXPECT_EQ(Pixel(1, 1), 0);
+  Ok("CreateBGPic", {5, 8, 8});
+  Ok("SelectBGPic", {5});  // #SELMODE_LAYERS
+  EXPECT_EQ(fx.Call("Plot", {1, 1, 0xFF0000}).error, ERR_LAYERSUPPORT2);
+  Ok("EndSelect", {});
+  Ok("SelectBrush", {1});
+  Ok("Plot", {1, 1, 0x00FF00});
+  Ok("EndSelect", {});
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {1, 1, 1}).number(0), 0x00FF00);
+}
+
 TEST_F(LayerCommandsTest, TextLayersRenderAgainWithNewText) {
   Ok("TextOut", {0, 0, "Hi"});
   const CallResult before = fx.Call("GetLayerStyle", {1});
