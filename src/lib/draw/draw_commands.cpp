@@ -86,6 +86,11 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
   r.style = DrawData(state).style;
+  // As a layer, the colour's transparency is the layer's (composition applies it): the shape
+  // itself is rendered opaque.
+  const bool asLayer = LayersTakeDrawing(state);
+  const int32_t colorTransparency = static_cast<int32_t>(r.color >> 24);
+  if (asLayer) r.color &= 0xFFFFFF;
   gfx::Bitmap* texture = nullptr;
   if (r.style.fillStyle == gfx::kFillTexture) {
     PictureRef ref;
@@ -103,7 +108,7 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
   gfx::draw::RenderedShape shape;
   if (ErrorCode e = gfx::draw::RenderShape(r, options, shape)) return e;
   if (!shape.picture.pixels) return ERR_NONE;
-  if (LayersTakeDrawing(state)) return AddShapeLayer(state, r, shape, -1);
+  if (asLayer) return AddShapeLayer(state, r, shape, -1, colorTransparency);
   const gfx::BlitSource blit{shape.picture.pixels.get(), shape.picture.mask.get(),
                              shape.picture.alpha.get()};
   Displays(state).SafeBlt(out.display, blit, 0, 0, nullptr, shape.x, shape.y,

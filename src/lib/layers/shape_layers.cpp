@@ -124,7 +124,7 @@ bool LayersTakeDrawing(VMState* state) {
 }
 
 ErrorCode AddShapeLayer(VMState* state, const ShapeRequest& request,
-                        gfx::draw::RenderedShape& rendered, int tags) {
+                        gfx::draw::RenderedShape& rendered, int tags, int32_t colorTransparency) {
   LayerContext ctx;
   if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   if (!rendered.picture.pixels) return ERR_NONE;
@@ -145,6 +145,7 @@ ErrorCode AddShapeLayer(VMState* state, const ShapeRequest& request,
   int32_t position = -1;
   // The shape's own transform and anchor are in its picture already.
   if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position, false)) return e;
+  if (colorTransparency != 0) layer->style.transparency = colorTransparency & 0xFF;
   return AddLayer(state, ctx, std::move(layer), position);
 }
 
@@ -173,12 +174,15 @@ ErrorCode RenderShapeLayer(layers::Layer& layer) {
   return ERR_NONE;
 }
 
-ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* changed) {
+ErrorCode ReadShapeKeys(VMState* state, int table, layers::Layer& layer, ShapeContent& content,
+                        bool* changed) {
   ShapeRequest& r = content.request;
   bool any = false;
   double number = 0;
   if (OptFieldNumber(state, table, "color", &number)) {
-    r.color = TruncToLow32(number);
+    const uint32_t color = TruncToLow32(number);
+    r.color = color & 0xFFFFFF;
+    if (color >> 24) layer.style.transparency = static_cast<int32_t>(color >> 24);
     any = true;
   }
   int32_t value = 0;

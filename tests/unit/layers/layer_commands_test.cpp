@@ -164,6 +164,52 @@ TEST_F(LayerCommandsTest, ContentChangesAndShapeLayers) {
   EXPECT_EQ(Pixel(12, 3), 0x00FFFF);
 }
 
+// A shape's colour with a transparency byte makes a layer of that transparency: the shape is
+// drawn opaque and composition applies the opacity once, for every kind of shape.
+TEST_F(LayerCommandsTest, AShapesTransparencyIsItsLayers) {
+  Ok("SetFillStyle", {1});  // #FILLCOLOR: the shapes cover their middle
+  const double kHalfRed = double{0x80FF0000u};
+  const struct {
+    const char* command;
+    std::vector<Arg> args;
+    int x, y;  // a pixel inside the shape
+  } shapes[] = {
+      {"Box", {0, 0, 6, 6, kHalfRed}, 3, 3},
+      {"Circle", {0, 0, 4, kHalfRed}, 4, 4},
+      {"Ellipse", {0, 0, 5, 3, kHalfRed}, 5, 3},
+      {"Arc", {0, 0, 5, 5, 0, 270, kHalfRed}, 3, 3},
+      {"Polygon", {0, 0, Arg::List({0, 0, 7, 0, 7, 7, 0, 7}), 4, kHalfRed}, 3, 3},
+      {"Line", {0, 3, 8, 3, kHalfRed}, 4, 3},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.command);
+    Ok(shape.command, shape.args);
+    const CallResult style = fx.Call("GetLayerStyle", {1});
+    ASSERT_TRUE(style.ok()) << style.message;
+    EXPECT_EQ(style.value(0).Field("transparency")->number, 128);
+    EXPECT_EQ(style.value(0).Field("color")->number, 0xFF0000);
+    // Red at opacity 127 over black, once: 255 * 127 >> 8.
+    EXPECT_EQ(Pixel(shape.x, shape.y), 0x7E0000);
+    Ok("RemoveLayer", {1});
+  }
+  // SetLayerStyle: a colour with a transparency byte sets the layer's; one without keeps it;
+  // the "transparency" key beside it has the last word.
+  Ok("Box", {0, 0, 6, 6, kHalfRed});
+  Ok("SetLayerStyle", {1, Arg::Table({{"color", double{0x4000FF00u}}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("transparency")->number, 64);
+  EXPECT_EQ(Pixel(3, 3), 0x00BE00);  // 255 * 191 >> 8
+  Ok("SetLayerStyle", {1, Arg::Table({{"color", 0x0000FF}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("transparency")->number, 64);
+  EXPECT_EQ(Pixel(3, 3), 0x0000BE);
+  Ok("SetLayerStyle", {1, Arg::Table({{"color", double{0x20FFFFFFu}}, {"transparency", 0}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("transparency")->number, 0);
+  EXPECT_EQ(Pixel(3, 3), 0xFFFFFF);
+  // An opaque colour takes the draw tags' transparency.
+  Ok("Box", {10, 0, 4, 4, 0xFF0000, Arg::Table({{"transparency", 255}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {2}).value(0).Field("transparency")->number, 255);
+  EXPECT_EQ(Pixel(11, 1), 0);
+}
+
 // A single pixel makes no layer: Plot is refused while drawing becomes layers (on the display
 // and into a BGPic selected for layer work), and draws where the output is a picture.
 TEST_F(LayerCommandsTest, PlotIsRefusedWhileLayersTakeDrawing) {
