@@ -7,6 +7,7 @@
 #include "common/numeric_conversion.h"
 #include "gfx/display/display_flags.h"
 #include "gfx/display/display_system.h"
+#include "gfx/display/output_planes.h"
 #include "gfx/display/position.h"
 #include "gfx/draw/render_shape.h"
 #include "lib/brush/picture_finder.h"
@@ -336,25 +337,20 @@ int CmdCls(VMState* state) {
                             nullptr, 0, 0, pic.Width(), pic.Height(), gfx::kBltIgnoreClip);
     return ERR_NONE;
   }
-  auto fillAlpha = [&](uint8_t v) {
-    if (!device.alpha) return;
-    for (int32_t row = 0; row < device.alpha->height; ++row)
-      std::fill_n(device.alpha->Row(row), device.alpha->width, v);
-  };
-  auto fillMask = [&] {
-    if (!device.mask) return;
-    for (int32_t row = 0; row < device.mask->height; ++row)
-      for (int32_t col = 0; col < device.mask->width; ++col) device.mask->Set(col, row, true);
-  };
-  if (device.kind == gfx::kOutputAlpha) {
-    fillAlpha(255);
-  } else if (device.kind == gfx::kOutputMask) {
-    fillMask();
-  } else if (out.pixels) {
+  if (!out.pixels) return ERR_NONE;
+  // The whole picture is covered: a plane selected alone takes the alpha intensity or the
+  // mask mode as any drawing does; a brush's planes become opaque.
+  const bool planeAlone = device.kind == gfx::kOutputAlpha || device.kind == gfx::kOutputMask;
+  const gfx::DisplaySystem& system = Displays(state);
+  const gfx::CopyRect whole{0, 0, 0, 0, out.pixels->width, out.pixels->height};
+  gfx::WriteOutputPlanes({}, whole, device.mask,
+                         planeAlone ? static_cast<gfx::MaskMode>(system.maskMode)
+                                    : gfx::MaskMode::kVisible,
+                         device.alpha, gfx::AlphaWrite::kIntensity,
+                         planeAlone ? system.alphaIntensity : 255);
+  if (!planeAlone) {
     for (int32_t row = 0; row < out.pixels->height; ++row)
       std::fill_n(out.pixels->Row(row), out.pixels->width, color);
-    fillAlpha(255);
-    fillMask();
   }
   return ERR_NONE;
 }
