@@ -95,7 +95,7 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
   gfx::Bitmap* texture = nullptr;
   if (r.style.fillStyle == gfx::kFillTexture) {
     PictureRef ref;
-    if (FindPicture(state, kTypeBrush, ObjectId{r.style.textureBrush}, 0, false, ref) ||
+    if (FindPicture(state, kTypeBrush, ObjectId{r.style.textureBrush}, 0, kReadPicture, ref) ||
         !ref.bitmap)
       return ERR_FINDBRUSH;
     texture = ref.bitmap;
