@@ -54,7 +54,7 @@ int CmdChangeDisplaySize(VMState* state) {
   const int32_t width = w ? Side(*w) : gfx::FollowAspect(Side(*h), curW, curH);
   const int32_t height = h ? Side(*h) : gfx::FollowAspect(Side(*w), curH, curW);
   if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
-  if (width > kMaxDisplaySide || height > kMaxDisplaySide) return ERR_DISPLAYSIZE;
+  if (ErrorCode e = CheckDisplaySize(width, height)) return e;
   gfx::DisplaySystem& system = Displays(state);
   if (autoScale) {
     display->scaleWidthSetting = width;
