@@ -32,22 +32,6 @@ ErrorCode CopyBase(const Layer& layer, gfx::Bitmap& out) {
   return gfx::CopyBitmapRect(*base, sx, sy, w, h, out);
 }
 
-// The chosen picture as a whole Bitmap of the drawn size (a copy when it is a rectangle of a
-// larger picture).
-const gfx::Bitmap* WholeChosen(Layer& layer, gfx::Bitmap& scratch) {
-  int32_t sx = 0, sy = 0;
-  const gfx::Bitmap* image = ChosenImage(layer, &sx, &sy);
-  if (!image || !image->pixels) return nullptr;
-  if (sx == 0 && sy == 0 && image->Width() == layer.drawnWidth &&
-      image->Height() == layer.drawnHeight)
-    return image;
-  const int32_t w = std::min(layer.drawnWidth, image->Width() - sx);
-  const int32_t h = std::min(layer.drawnHeight, image->Height() - sy);
-  if (w < 1 || h < 1) return nullptr;
-  if (gfx::CopyBitmapRect(*image, sx, sy, w, h, scratch)) return nullptr;
-  return &scratch;
-}
-
 int32_t FadeOpacity(int32_t opacity, int32_t fade) {
   if (fade <= 0) return opacity;
   return std::clamp(fade - 1, 0, 255) * opacity / 255;
@@ -190,12 +174,26 @@ const gfx::Bitmap* ChosenImage(Layer& layer, int32_t* sx, int32_t* sy) {
   return BaseImage(layer, sx, sy);
 }
 
+const gfx::Bitmap* ShownImage(Layer& layer, gfx::Bitmap& scratch) {
+  int32_t sx = 0, sy = 0;
+  const gfx::Bitmap* image = ChosenImage(layer, &sx, &sy);
+  if (!image || !image->pixels) return nullptr;
+  if (sx == 0 && sy == 0 && image->Width() == layer.drawnWidth &&
+      image->Height() == layer.drawnHeight)
+    return image;
+  const int32_t w = std::min(layer.drawnWidth, image->Width() - sx);
+  const int32_t h = std::min(layer.drawnHeight, image->Height() - sy);
+  if (w < 1 || h < 1) return nullptr;
+  if (gfx::CopyBitmapRect(*image, sx, sy, w, h, scratch)) return nullptr;
+  return &scratch;
+}
+
 const gfx::Bitmap* BorderImage(Layer& layer) {
   const BorderStyle& b = layer.style.border;
   if (!b.on || b.size < 1) return nullptr;
   if (layer.borderImage.pixels) return &layer.borderImage;
   gfx::Bitmap scratch;
-  const gfx::Bitmap* image = WholeChosen(layer, scratch);
+  const gfx::Bitmap* image = ShownImage(layer, scratch);
   if (!image) return nullptr;
   gfx::Bitmap made;
   const double size = b.size;
@@ -225,7 +223,7 @@ const gfx::Bitmap* ShadowImage(Layer& layer) {
   if (layer.shadowImage.pixels) return &layer.shadowImage;
   gfx::Bitmap scratch;
   const gfx::Bitmap* from = layer.style.border.on ? BorderImage(layer) : nullptr;
-  if (!from) from = WholeChosen(layer, scratch);
+  if (!from) from = ShownImage(layer, scratch);
   if (!from) return nullptr;
   gfx::Bitmap made;
   if (gfx::effects::MakeSilhouette(*from, s.color, s.radius, s.sigma > 0 ? s.sigma : s.radius / 3,

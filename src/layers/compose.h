@@ -26,6 +26,10 @@ ErrorCode UpdateGeometry(Layer& layer);
 // drawn rectangle in it. Builds the filtered image when filters are on and it is missing.
 const gfx::Bitmap* ChosenImage(Layer& layer, int32_t* sx, int32_t* sy);
 
+// The chosen picture as a whole picture of the drawn size: the chosen image itself, or a copy
+// in `scratch` when the layer draws a rectangle of a larger picture. Null when there is none.
+const gfx::Bitmap* ShownImage(Layer& layer, gfx::Bitmap& scratch);
+
 // The border and shadow pictures (null when off or when they cannot be made). The border
 // image's top-left corner is BorderRect()'s; the shadow image's is ShadowRect()'s.
 const gfx::Bitmap* BorderImage(Layer& layer);

@@ -38,7 +38,6 @@ constexpr LayerKind kKinds[] = {
     {kLayerCircle, kKindContent | kKindShape | kKindRedraw},
     {kLayerEllipse, kKindContent | kKindShape | kKindRedraw},
     {kLayerLine, kKindContent | kKindShape | kKindRedraw},
-    {kLayerPlot, kKindContent | kKindRedraw},
     {kLayerPolygon, kKindContent | kKindShape | kKindRedraw},
     {kLayerArc, kKindContent | kKindShape | kKindRedraw},
     {kLayerVectorPath, kKindObject | kKindContent | kKindRedraw},

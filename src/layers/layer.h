@@ -35,7 +35,6 @@ enum LayerType : int32_t {
   kLayerCircle = 15,
   kLayerEllipse = 16,
   kLayerLine = 17,
-  kLayerPlot = 18,
   kLayerPolygon = 27,
   kLayerArc = 31,
   kLayerSprite = 32,

@@ -20,7 +20,7 @@ PixelMemory AllocatePixelMemory(int64_t bytes, bool zero_fill) {
 ErrorCode CreatePixelBuffer(int32_t width, int32_t height, std::unique_ptr<PixelBuffer>& out) {
   out.reset();
   if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
-  int64_t row_bytes = int64_t{PixelRowPixels(width)} * 4;
+  const int64_t row_bytes = PixelRowPixels(width) * 4;
   if (row_bytes > INT32_MAX) return ERR_MEM;
   auto buffer = std::make_unique<PixelBuffer>();
   buffer->storage = AllocatePixelMemory(row_bytes * (int64_t{height} + 1), false);
@@ -38,7 +38,7 @@ ErrorCode CreateMaskPlane(int32_t width, int32_t height, bool zero_fill,
   out.reset();
   if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
   auto plane = std::make_unique<MaskPlane>();
-  plane->bytesPerRow = MaskRowBytes(width);
+  plane->bytesPerRow = static_cast<int32_t>(MaskRowBytes(width));
   plane->storage = AllocatePixelMemory(int64_t{plane->bytesPerRow} * height, zero_fill);
   if (!plane->storage) return ERR_MEM;
   plane->bits = plane->storage.get();
@@ -52,9 +52,10 @@ ErrorCode CreateAlphaPlane(int32_t width, int32_t height, bool zero_fill,
                            std::unique_ptr<AlphaPlane>& out) {
   out.reset();
   if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
-  if (width > INT32_MAX - 3) return ERR_MEM;
+  const int64_t row_bytes = AlphaRowBytes(width);
+  if (row_bytes > INT32_MAX) return ERR_MEM;
   auto plane = std::make_unique<AlphaPlane>();
-  plane->bytesPerRow = AlphaRowBytes(width);
+  plane->bytesPerRow = static_cast<int32_t>(row_bytes);
   plane->storage = AllocatePixelMemory(int64_t{plane->bytesPerRow} * height, zero_fill);
   if (!plane->storage) return ERR_MEM;
   plane->bytes = plane->storage.get();

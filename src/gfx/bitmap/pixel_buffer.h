@@ -79,10 +79,11 @@ struct AlphaPlane {
   const uint8_t* Row(int32_t y) const { return bytes + static_cast<ptrdiff_t>(y) * bytesPerRow; }
 };
 
-// Row lengths of the allocation rules.
-constexpr int32_t PixelRowPixels(int32_t width) { return width - (width % 4) + 4; }
-constexpr int32_t MaskRowBytes(int32_t width) { return width / 8 + 1; }
-constexpr int32_t AlphaRowBytes(int32_t width) { return (width + 3) & ~3; }
+// Row lengths of the allocation rules, in 64 bits: for widths near 2^31 they pass what a
+// 32-bit row length holds, and the creators refuse such rows.
+constexpr int64_t PixelRowPixels(int64_t width) { return width - (width % 4) + 4; }
+constexpr int64_t MaskRowBytes(int64_t width) { return width / 8 + 1; }
+constexpr int64_t AlphaRowBytes(int64_t width) { return (width + 3) & ~int64_t{3}; }
 
 // Creation: ERR_BADDIMENSIONS for a width or height below 1, ERR_MEM when the memory cannot
 // be had (or would pass kMaxPlaneBytes). On failure `out` is left empty.

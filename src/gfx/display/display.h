@@ -15,6 +15,7 @@
 #include "gfx/bitmap/pixel_buffer.h"
 #include "gfx/display/dirty_list.h"
 #include "gfx/display/display_flags.h"
+#include "gfx/display/output_planes.h"
 #include "gfx/display/position.h"
 #include "gfx/display/scale_geometry.h"
 #include "platform/pointer_cursors.h"
@@ -51,7 +52,7 @@ struct OutputDevice {
   PixelBuffer* pixels = nullptr;  // null: the display's own picture
   MaskPlane* mask = nullptr;
   AlphaPlane* alpha = nullptr;
-  int32_t alphaMode = 0;  // how a source alpha combines into `alpha` (BltAlphaPlane modes)
+  AlphaWrite alphaWrite = AlphaWrite::kIntensity;  // how drawing reaches `alpha`
   // The clip region made active while this object is the output; it ends with the output,
   // and with the region when the script frees it.
   std::weak_ptr<const ClipRegion> clip;

@@ -176,7 +176,7 @@ class DisplaySystem : public WindowEventSink {
 
   // Global drawing state of the output devices (#ATTRMASKMODE, #ATTRALPHAINTENSITY).
   int32_t maskMode = 0;
-  int32_t alphaIntensity = -1;  // -1: not set (255)
+  int32_t alphaIntensity = kDefaultAlphaIntensity;  // or kVanillaCopy
 
   // The pictures to write as snapshots: every open display, as its window shows it.
   // `scratch` keeps composed pictures alive while the caller writes them.

@@ -6,34 +6,10 @@
 #include "gfx/bitmap/clip.h"
 #include "gfx/bitmap/planes.h"
 #include "gfx/display/display_system.h"
+#include "gfx/display/output_planes.h"
 
 namespace tembrovia::gfx {
 namespace {
-
-// The output's transparency follows what was drawn: a mask output combines the source's
-// coverage by the mask mode, an alpha output takes the intensity where the source mask is
-// set, or the source alpha by the alpha-plane mode.
-void UpdateOutputTransparency(const BlitSource& src, const CopyRect& r, MaskPlane* mask,
-                              AlphaPlane* alpha, int32_t alphaMode, MaskMode maskMode,
-                              int32_t intensity) {
-  if (mask) {
-    if (src.mask) {
-      BltMaskPlane(*src.mask, r.srcX, r.srcY, *mask, r.dstX, r.dstY, r.width, r.height,
-                   maskMode);
-    } else {
-      FillMaskRectangle(*mask, r.dstX, r.dstY, r.width, r.height, maskMode);
-    }
-  }
-  if (alpha) {
-    if (src.mask) {
-      MaskToAlpha(*src.mask, r.srcX, r.srcY, *alpha, r.dstX, r.dstY, r.width, r.height,
-                  static_cast<uint8_t>(intensity));
-    } else if (src.alpha) {
-      BltAlphaPlane(*src.alpha, r.srcX, r.srcY, *alpha, r.dstX, r.dstY, r.width, r.height, alphaMode,
-                    intensity);
-    }
-  }
-}
 
 // The source's planes over the rectangle, with every pixel outside the region's shape made
 // transparent: a mask is ANDed with the shape, an alpha plane cleared outside it, and a source
@@ -140,10 +116,10 @@ void DisplaySystem::SafeBlt(Display* display, const BlitSource& src, int32_t src
   }
 
   if (!toDisplay && !explicitDst) {
-    const MaskMode mode = static_cast<MaskMode>(maskMode);
-    const int32_t intensity = alphaIntensity < 0 ? 255 : alphaIntensity;
-    UpdateOutputTransparency(limited, r, display->output.mask, display->output.alpha,
-                             display->output.alphaMode, mode, intensity);
+    // The output's own transparency follows what was drawn.
+    WriteOutputPlanes({limited.mask, limited.alpha}, r, display->output.mask,
+                      static_cast<MaskMode>(maskMode), display->output.alpha,
+                      display->output.alphaWrite, alphaIntensity);
   }
   if (spritesAround) hooks_.showSprites(*display, changed);
 

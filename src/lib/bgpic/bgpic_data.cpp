@@ -8,14 +8,17 @@
 namespace tembrovia {
 namespace {
 
-ErrorCode BgPicFinder(VMState* state, ObjectId id, int32_t, bool forOutput, PictureRef& out) {
+ErrorCode BgPicFinder(VMState* state, const PictureKey& key, int32_t, int32_t output,
+                      PictureRef& out) {
   BgPicObject* object = nullptr;
-  if (ErrorCode e = BgPicData(state).list.Find(id, forOutput ? Access::kModify : Access::kRead,
+  const bool forOutput = output != kReadPicture;
+  if (ErrorCode e = BgPicData(state).list.Find(key.id, forOutput ? Access::kModify : Access::kRead,
                                                &object)) {
     return e;
   }
   if (forOutput && object->Shown()) return ERR_SELECTBGPIC2;
-  out = {object, &object->Picture()};
+  out.record = object;
+  out.bitmap = &object->Picture();
   return ERR_NONE;
 }
 

@@ -60,13 +60,16 @@ int TableArg(VMState* state, int i) {
   return i;
 }
 
-ErrorCode BrushFinder(VMState* state, ObjectId id, int32_t, bool forOutput, PictureRef& out) {
+ErrorCode BrushFinder(VMState* state, const PictureKey& key, int32_t, int32_t output,
+                      PictureRef& out) {
   BrushObject* brush = nullptr;
-  if (ErrorCode e = FindBrush(state, id, forOutput ? Access::kModify : Access::kRead, &brush)) {
+  const Access access = output != kReadPicture ? Access::kModify : Access::kRead;
+  if (ErrorCode e = FindBrush(state, key.id, access, &brush)) {
     // The selected brush may be selected again (or its planes).
     if (e != ERR_MODIFYABR) return e;
   }
-  out = {brush, &brush->bitmap};
+  out.record = brush;
+  out.bitmap = &brush->bitmap;
   return ERR_NONE;
 }
 
@@ -211,9 +214,10 @@ int CmdGetBrushLink(VMState* state) {
   CheckArgCount(state, 3, 4);
   const NewObjectId id = ReadNewObjectId(state, 1);
   const int32_t type = CheckInteger(state, 2);
-  const ObjectId object = ReadObjectId(state, 3);
+  PictureKey object;
+  if (ErrorCode e = ReadPictureKey(state, type, 3, object)) return e;
   PictureRef ref;
-  if (ErrorCode e = FindPicture(state, type, object, 1, false, ref)) return e;
+  if (ErrorCode e = FindPicture(state, type, object, 1, kReadPicture, ref)) return e;
   gfx::Bitmap copy;
   if (ErrorCode e = gfx::CopyBitmap(*ref.bitmap, copy)) return e;
   return AddBrush(state, id, std::move(copy), -1);

@@ -44,5 +44,8 @@ int CmdSelectMask(VMState* state);
 int CmdSelectAlphaChannel(VMState* state);
 int CmdSetMaskMode(VMState* state);
 int CmdSetAlphaIntensity(VMState* state);
+int CmdBeginDoubleBuffer(VMState* state);
+int CmdFlip(VMState* state);
+int CmdEndDoubleBuffer(VMState* state);
 
 }  // namespace tembrovia

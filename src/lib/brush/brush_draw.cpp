@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "gfx/bitmap/planes.h"
 #include "gfx/bitmap/transform.h"
 #include "gfx/brush/brush_shape.h"
 #include "gfx/display/position.h"
@@ -42,18 +41,6 @@ ErrorCode DrawPicture(VMState* state, const gfx::Bitmap& picture, int32_t srcX, 
   y = gfx::ResolvePosition(y, height, ch, 0, gfx::Axis::kVertical);
   const gfx::BlitSource blit{source->pixels.get(), source->mask.get(), source->alpha.get()};
   system.SafeBlt(display, blit, srcX, srcY, nullptr, x, y, width, height);
-  // Into a selected alpha channel, an opaque picture covers its whole rectangle with the
-  // alpha intensity (255 for #VANILLACOPY); SafeBlt only writes alpha for sources that carry
-  // a mask or an alpha channel of their own.
-  gfx::AlphaPlane* alpha = display->output.alpha;
-  if (display->output.kind == gfx::kOutputAlpha && alpha && !blit.mask && !blit.alpha) {
-    const PixelRect r = Intersect({x, y, width, height}, {0, 0, alpha->width, alpha->height});
-    if (r.width > 0 && r.height > 0) {
-      const int32_t intensity = system.alphaIntensity < 0 ? 255 : system.alphaIntensity;
-      gfx::FillAlphaRectangle(*alpha, r.x, r.y, r.width, r.height,
-                              static_cast<uint8_t>(intensity));
-    }
-  }
   return ERR_NONE;
 }
 

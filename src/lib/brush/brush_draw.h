@@ -1,6 +1,7 @@
 // Drawing a picture into the current output with the draw tags: positions resolved against
 // the output, a transformed copy when the tags ask for one, SafeBlt for the rest (which
-// hands the picture to the layers when they are on).
+// hands the picture to the layers when they are on, and keeps a selected mask or alpha
+// channel up to date).
 #pragma once
 
 #include <cstdint>

@@ -53,7 +53,7 @@ int CmdScaleBrush(VMState* state) {
   TEMBROVIA_MODIFIABLE(brush, 1);
   const int32_t cw = brush->bitmap.Width(), ch = brush->bitmap.Height();
   int32_t w = ReadScaleSide(state, 2, cw), h = ReadScaleSide(state, 3, ch);
-  const bool smooth = OptNumber(state, 4, 0) != 0 || (Type(state, 4) == TagBoolean && ToBoolean(state, 4));
+  const bool smooth = Type(state, 4) == TagBoolean ? ToBoolean(state, 4) : OptNumber(state, 4, 0) != 0;
   if (w < 0 && h < 0) return ERR_WRONGUSAGE;
   if (w < 0) w = FollowAspect(h, ch, cw);
   if (h < 0) h = FollowAspect(w, cw, ch);

@@ -1,5 +1,6 @@
 // The brush library: brushes and their commands, the image effects, the output selection of
-// brushes, masks and alpha channels, and the global mask mode and alpha intensity.
+// brushes, masks and alpha channels, the global mask mode and alpha intensity, and double
+// buffering.
 #include "lib/brush/brush_commands.h"
 #include "lib/brush/brush_data.h"
 #include "lib/brush/effect_commands.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr CommandEntry kCommands[] = {
     {"ArcDistortBrush", CmdArcDistortBrush, "ArcDistortBrush(id, angle[, rotate, topradius, bottomradius[, smooth]])", "Bends the brush into an arc of the angle (degrees); smooth (argument 6) averages the samples."},
     {"BarrelDistortBrush", CmdBarrelDistortBrush, "BarrelDistortBrush(id, a, b, c[, d, ... up to 10 numbers[, smooth]])", "Barrel or pincushion distortion about the centre (3, 4, 5, 6, 8 or 10 numbers; smooth is argument 12)."},
+    {"BeginDoubleBuffer", CmdBeginDoubleBuffer, "BeginDoubleBuffer([hardware])", "Starts double buffering on the current display."},
     {"BlurBrush", CmdBlurBrush, "BlurBrush(id[, radius = 0[, sigma = radius / 3]])", "Gaussian blur of the pixels and the alpha channel."},
     {"BrushToGray", CmdBrushToGray, "BrushToGray(id)", "Turns the brush grey (weights 299/587/114 per mille)."},
     {"BrushToMonochrome", CmdBrushToMonochrome, "BrushToMonochrome(id[, dither = True])", "Black and white, dithered by error diffusion or by a threshold."},
@@ -18,7 +20,7 @@ constexpr CommandEntry kCommands[] = {
     {"ChangeBrushTransparency", CmdChangeBrushTransparency, "ChangeBrushTransparency(id, -1|#MASK|#ALPHACHANNEL)", "Removes the transparency or turns it into a mask or an alpha channel."},
     {"CharcoalBrush", CmdCharcoalBrush, "CharcoalBrush(id, radius)", "A charcoal drawing of the brush."},
     {"ContrastBrush", CmdContrastBrush, "ContrastBrush(id, increase[, count = 1])", "Raises or lowers the contrast, count times."},
-    {"ConvertToBrush", CmdGetBrushLink, "[id] = ConvertToBrush(id, type, object[, flag])", "A brush made from another object's current picture."},
+    {"ConvertToBrush", CmdGetBrushLink, "[id] = ConvertToBrush(id, type, object[, flag])", "A brush made from another object's current picture (a layer as it is shown)."},
     {"CopyBrush", CmdCopyBrush, "[id] = CopyBrush(source, destination[, table])", "Duplicates a brush with its transparency."},
     {"CreateBorderBrush", CmdCreateBorderBrush, "[id] = CreateBorderBrush(id, source, colour[, size = 5[, sigma = size / 3]])", "A brush of the colour around the source's silhouette, size pixels larger on every side."},
     {"CreateBrush", CmdCreateBrush, "[id] = CreateBrush(id, width, height[, colour = 0[, table]])", "A brush in one colour, with a mask or alpha channel on request."},
@@ -32,11 +34,13 @@ constexpr CommandEntry kCommands[] = {
     {"DisplayBrushPart", CmdDisplayBrushPart, "DisplayBrushPart(id, srcx, srcy, width, height, x, y[, table])", "Draws a rectangle of the brush into the current output."},
     {"EdgeBrush", CmdEdgeBrush, "EdgeBrush(id[, radius = 0])", "Keeps the edges: flat areas turn black."},
     {"EmbossBrush", CmdEmbossBrush, "EmbossBrush(id[, radius = 0])", "Embosses the brush along the diagonal."},
+    {"EndDoubleBuffer", CmdEndDoubleBuffer, "EndDoubleBuffer()", "Ends double buffering; the back buffer becomes the display's picture."},
+    {"Flip", CmdFlip, "Flip([sync = True])", "Shows what was drawn into the back buffer since the last Flip."},
     {"FlipBrush", CmdFlipBrush, "FlipBrush(id, horizontal)", "Mirrors the brush left-right or upside down."},
     {"FloodFill", CmdFloodFill, "FloodFill(id, x, y, border, fill)", "Fills the area around a point up to the border colour."},
     {"FreeBrush", CmdFreeBrush, "FreeBrush(id)", "Frees the brush (later when it is still in use)."},
     {"GammaBrush", CmdGammaBrush, "GammaBrush(id, red, green, blue)", "Gamma correction per channel (1 = unchanged, 0 = channel off)."},
-    {"GetBrushLink", CmdGetBrushLink, "[id] = GetBrushLink(id, type, object[, flag])", "A brush made from another object's current picture."},
+    {"GetBrushLink", CmdGetBrushLink, "[id] = GetBrushLink(id, type, object[, flag])", "A brush made from another object's current picture (a layer as it is shown)."},
     {"GrabDesktop", CmdGrabDesktop, "[id] = GrabDesktop(id[, table])", "A brush of the screen contents (where the host lets us read the screen)."},
     {"InvertAlphaChannel", CmdInvertAlphaChannel, "InvertAlphaChannel(id)", "Inverts every alpha value."},
     {"InvertBrush", CmdInvertBrush, "InvertBrush(id)", "Inverts every pixel."},

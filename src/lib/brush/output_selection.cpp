@@ -77,14 +77,15 @@ ErrorCode SelectOutput(VMState* state, const SelectTarget& target) {
     case gfx::kOutputAlpha:
       out.pixels = s.scratch.get();
       out.alpha = bitmap.alpha.get();
-      out.alphaMode = 6;  // where the source alpha is not 0: the intensity
+      out.alphaWrite = gfx::AlphaWrite::kIntensity;
       break;
     default:
       out.pixels = bitmap.pixels.get();
       if (target.combo) {
         out.mask = bitmap.mask.get();
         out.alpha = bitmap.alpha.get();
-        out.alphaMode = target.alphaOnlySet ? 1 : 0;
+        out.alphaWrite = target.alphaOnlySet ? gfx::AlphaWrite::kCopyNonZero
+                                             : gfx::AlphaWrite::kCopyAll;
       }
       break;
   }

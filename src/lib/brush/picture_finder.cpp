@@ -13,16 +13,34 @@ struct PictureFinders : LibraryData {
 
 }  // namespace
 
+ErrorCode ReadPictureKey(VMState* state, int32_t type, int i, PictureKey& key) {
+  key = {};
+  if (type != kTypeLayer) {
+    key.id = ReadObjectId(state, i);
+    return ERR_NONE;
+  }
+  if (Type(state, i) == TagString) {
+    size_t length = 0;
+    const char* text = ToLString(state, i, &length);
+    key.name.assign(text, length);
+    key.named = true;
+    return ERR_NONE;
+  }
+  if (Type(state, i) != TagNumber) return ERR_STRORNUM;
+  key.id = ReadObjectId(state, i);
+  return ERR_NONE;
+}
+
 void RegisterPictureFinder(VMState* state, int32_t type, PictureFinder finder) {
   Runtime(state).Data<PictureFinders>().byType[type] = finder;
 }
 
-ErrorCode FindPicture(VMState* state, int32_t type, ObjectId id, int32_t frame, bool forOutput,
-                      PictureRef& out) {
+ErrorCode FindPicture(VMState* state, int32_t type, const PictureKey& key, int32_t frame,
+                      int32_t output, PictureRef& out) {
   const auto& finders = Runtime(state).Data<PictureFinders>().byType;
   auto found = finders.find(type);
-  if (found == finders.end()) return type == kTypeLayer ? ERR_NOLAYERS : ERR_WRONGUSAGE;
-  return found->second(state, id, frame, forOutput, out);
+  if (found == finders.end()) return ERR_WRONGUSAGE;
+  return found->second(state, key, frame, output, out);
 }
 
 }  // namespace tembrovia

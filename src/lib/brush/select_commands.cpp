@@ -15,12 +15,13 @@ namespace {
 // SelectMask / SelectAlphaChannel(id[, type[, frame]])
 int SelectPlane(VMState* state, int32_t kind) {
   CheckArgCount(state, 1, 3);
-  const ObjectId id = ReadObjectId(state, 1);
   const int32_t type = OptInteger(state, 2, kTypeBrush);
+  PictureKey key;
+  if (ErrorCode e = ReadPictureKey(state, type, 1, key)) return e;
   if (type == kTypeAnim && (IsNone(state, 3) || IsNil(state, 3))) return ERR_MISSINGPARAMTR;
   const int32_t frame = OptInteger(state, 3, 0);
   PictureRef ref;
-  if (ErrorCode e = FindPicture(state, type, id, frame, true, ref)) return e;
+  if (ErrorCode e = FindPicture(state, type, key, frame, kind, ref)) return e;
   SelectTarget target;
   target.objectType = type;
   target.record = ref.record;
@@ -40,7 +41,7 @@ int CmdSelectBrush(VMState* state) {
   if (mode != kSelModeNormal && mode != kSelModeCombo) return ERR_WRONGUSAGE;
   const bool flag = Type(state, 3) == TagBoolean ? ToBoolean(state, 3) : OptNumber(state, 3, 0) != 0;
   PictureRef ref;
-  if (ErrorCode e = FindPicture(state, kTypeBrush, id, 0, true, ref)) return e;
+  if (ErrorCode e = FindPicture(state, kTypeBrush, id, 0, gfx::kOutputBrush, ref)) return e;
   SelectTarget target;
   target.objectType = kTypeBrush;
   target.record = ref.record;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/error_state.h"
 #include "common/numeric_conversion.h"
 #include "gfx/display/display.h"
 #include "lib/core/option_fields.h"
@@ -171,6 +172,12 @@ ErrorCode ReadGradientKeys(VMState* state, int table, gfx::Gradient& g) {
   return ReadStops(state, table, g);
 }
 
+ErrorCode CheckDisplaySize(int32_t width, int32_t height) {
+  if (width <= kMaxDisplaySide && height <= kMaxDisplaySide) return ERR_NONE;
+  SetErrorText(std::to_string(width) + "x" + std::to_string(height));
+  return ERR_DISPLAYSIZE;
+}
+
 ErrorCode ReadDisplayAttributes(VMState* state, int table, bool create,
                                 const gfx::FillDescription& fill, DisplayAttributes& out) {
   for (const FlagKey& key : kFlagKeys) {
@@ -200,8 +207,7 @@ ErrorCode ReadDisplayAttributes(VMState* state, int table, bool create,
     double number = 0;
     if (!OptFieldNumber(state, table, name, &number)) continue;
     if (!(number >= 1.0)) return ERR_WRONGUSAGE;
-    if (number > kMaxDisplaySide) return ERR_DISPLAYSIZE;
-    *side = TruncToInt32(number);
+    *side = TruncToInt32(number);  // checked against kMaxDisplaySide with the other side
   }
 
   gfx::FillDescription newFill = fill;

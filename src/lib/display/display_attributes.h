@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error_codes.h"
 #include "gfx/bgpic/fill.h"
 #include "platform/pixel_rect.h"
 #include "vm/api.h"
@@ -16,6 +17,10 @@ namespace tembrovia {
 
 // The largest side of a display or of its scaled picture; larger is ERR_DISPLAYSIZE.
 constexpr int32_t kMaxDisplaySide = 16384;
+
+// ERR_DISPLAYSIZE, with the size ("640x480") its message names, for a side past
+// kMaxDisplaySide; ERR_NONE otherwise.
+ErrorCode CheckDisplaySize(int32_t width, int32_t height);
 
 struct DisplayAttributes {
   uint32_t setFlags = 0;    // boolean keys given as true

@@ -101,6 +101,7 @@ int CmdCreateDisplay(VMState* state) {
   if (ErrorCode e = FindShownBgPic(system, a, &shown)) return e;
   if (a.width) display.width = *a.width;
   if (a.height) display.height = *a.height;
+  if (ErrorCode e = CheckDisplaySize(display.width, display.height)) return e;
   if (a.fill) display.fill = *a.fill;
   ApplyRegions(display, a);
   if (ErrorCode e = shown ? system.ShowBgPic(display, shown, *a.bgpic) : system.MakeOwnBgPic(display)) {
@@ -229,6 +230,9 @@ int CmdSetDisplayAttributes(VMState* state) {
   const bool ownPicture = display->ownBgpic && display->bgpic == display->ownBgpic.get();
   if (ownPicture && (a.fill || a.width || a.height)) {
     // The display's own picture is made again from its (new) fill at its (new) size.
+    if (ErrorCode e = CheckDisplaySize(a.width.value_or(display->width),
+                                       a.height.value_or(display->height)))
+      return e;
     const gfx::FillDescription oldFill = display->fill;
     const int32_t oldW = display->width, oldH = display->height;
     if (a.fill) display->fill = *a.fill;

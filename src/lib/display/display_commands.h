@@ -22,9 +22,6 @@ int CmdShowDisplay(VMState* state);
 int CmdSetDisplayAttributes(VMState* state);
 int CmdChangeDisplayMode(VMState* state);
 int CmdGetDisplayModes(VMState* state);
-int CmdBeginDoubleBuffer(VMState* state);
-int CmdFlip(VMState* state);
-int CmdEndDoubleBuffer(VMState* state);
 
 // Displays answer GetAttribute (RegisterAttributeKind is in lib/core/attribute_kinds.h).
 void RegisterDisplayAttributeKind(VMState* state);

@@ -57,6 +57,13 @@ gfx::Display* CurrentDisplay(VMState* state) {
   return data.system ? data.system->current() : nullptr;
 }
 
+ErrorCode SyncedCurrentDisplay(VMState* state, gfx::Display** display) {
+  *display = CurrentDisplay(state);
+  if (!*display) return ERR_FINDDISPLAY;
+  Displays(state).Sync(**display);
+  return ERR_NONE;
+}
+
 ErrorCode FindDisplay(VMState* state, ObjectId id, gfx::Display** display) {
   DisplayObject* object = nullptr;
   ErrorCode error = DisplayData(state).list.Find(id, Access::kRead, &object);

@@ -36,6 +36,8 @@ gfx::DisplayHooks& DisplayHooksOf(VMState* state);
 
 // The current display, or null when there is none.
 gfx::Display* CurrentDisplay(VMState* state);
+// The current display with what its window reported taken in; ERR_FINDDISPLAY without one.
+ErrorCode SyncedCurrentDisplay(VMState* state, gfx::Display** display);
 
 // The display with this id (0 or absent: the current one for queries that allow it):
 // ERR_FINDDISPLAY when there is none.

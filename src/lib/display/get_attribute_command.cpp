@@ -57,7 +57,7 @@ std::optional<double> DisplayNumber(gfx::DisplaySystem& system, const gfx::Displ
     case kAttrMarginRight: return d.marginRight;
     case kAttrDoubleBuffer: return d.doubleBuffer ? 1 : 0;
     case kAttrMaskMode: return system.maskMode;
-    case kAttrAlphaIntensity: return system.alphaIntensity < 0 ? 255 : system.alphaIntensity;
+    case kAttrAlphaIntensity: return system.alphaIntensity;
     case kAttrLayersOn: return d.layersEnabled ? 1 : 0;
     case kAttrOrientation: return d.orientation;
     case kAttrKeyboard: return d.keyboard;

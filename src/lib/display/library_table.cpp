@@ -36,12 +36,6 @@ constexpr CommandEntry kCommands[] = {
      "Switches between windowed and full-screen mode."},
     {"GetDisplayModes", CmdGetDisplayModes, "modes = GetDisplayModes()",
      "The distinct screen sizes, sorted, as {width, height} tables from index 0."},
-    {"BeginDoubleBuffer", CmdBeginDoubleBuffer, "BeginDoubleBuffer([hardware])",
-     "Starts double buffering on the current display."},
-    {"Flip", CmdFlip, "Flip([sync = True])",
-     "Shows what was drawn into the back buffer since the last Flip."},
-    {"EndDoubleBuffer", CmdEndDoubleBuffer, "EndDoubleBuffer()",
-     "Ends double buffering; the back buffer becomes the display's picture."},
 };
 
 constexpr ConstantEntry kConstants[] = {

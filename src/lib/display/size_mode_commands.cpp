@@ -1,4 +1,4 @@
-// Display sizes and screen modes, and double buffering.
+// Display sizes and screen modes.
 #include <cmath>
 
 #include "common/numeric_conversion.h"
@@ -26,20 +26,13 @@ std::optional<double> ReadSide(VMState* state, int i, int32_t current) {
 
 int32_t Side(double value) { return std::isfinite(value) ? TruncToInt32(value) : 0; }
 
-ErrorCode NeedCurrent(VMState* state, gfx::Display** display) {
-  *display = CurrentDisplay(state);
-  if (!*display) return ERR_FINDDISPLAY;
-  Displays(state).Sync(**display);
-  return ERR_NONE;
-}
-
 }  // namespace
 
 // ChangeDisplaySize(width, height[, {x, y, smooth} or smooth])
 int CmdChangeDisplaySize(VMState* state) {
   CheckArgCount(state, 2, 3);
   gfx::Display* display = nullptr;
-  if (ErrorCode e = NeedCurrent(state, &display)) return e;
+  if (ErrorCode e = SyncedCurrentDisplay(state, &display)) return e;
   const bool autoScale = display->scaleMode() == gfx::ScaleMode::kAuto;
   // Under auto scaling the window's size changes; the script keeps drawing at its size.
   const int32_t curW = autoScale ? display->ScaleWidth() : display->width;
@@ -61,7 +54,7 @@ int CmdChangeDisplaySize(VMState* state) {
   const int32_t width = w ? Side(*w) : gfx::FollowAspect(Side(*h), curW, curH);
   const int32_t height = h ? Side(*h) : gfx::FollowAspect(Side(*w), curH, curW);
   if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
-  if (width > kMaxDisplaySide || height > kMaxDisplaySide) return ERR_DISPLAYSIZE;
+  if (ErrorCode e = CheckDisplaySize(width, height)) return e;
   gfx::DisplaySystem& system = Displays(state);
   if (autoScale) {
     display->scaleWidthSetting = width;
@@ -106,32 +99,6 @@ int CmdGetDisplayModes(VMState* state) {
     RawSetI(state, -2, static_cast<int>(i));
   }
   return 1;
-}
-
-// BeginDoubleBuffer([hardware])
-int CmdBeginDoubleBuffer(VMState* state) {
-  CheckArgCount(state, 0, 1);
-  OptFlagArgument(state, 1, false);  // no hardware buffers on this platform
-  gfx::Display* display = nullptr;
-  if (ErrorCode e = NeedCurrent(state, &display)) return e;
-  return Displays(state).BeginDoubleBuffer(*display);
-}
-
-// Flip([sync = True])
-int CmdFlip(VMState* state) {
-  CheckArgCount(state, 0, 1);
-  const bool sync = OptFlagArgument(state, 1, true);
-  gfx::Display* display = nullptr;
-  if (ErrorCode e = NeedCurrent(state, &display)) return e;
-  return Displays(state).Flip(*display, sync);
-}
-
-// EndDoubleBuffer()
-int CmdEndDoubleBuffer(VMState* state) {
-  CheckArgCount(state, 0, 0);
-  gfx::Display* display = nullptr;
-  if (ErrorCode e = NeedCurrent(state, &display)) return e;
-  return Displays(state).EndDoubleBuffer(*display);
 }
 
 }  // namespace tembrovia

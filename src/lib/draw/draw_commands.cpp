@@ -7,6 +7,7 @@
 #include "common/numeric_conversion.h"
 #include "gfx/display/display_flags.h"
 #include "gfx/display/display_system.h"
+#include "gfx/display/output_planes.h"
 #include "gfx/display/position.h"
 #include "gfx/draw/render_shape.h"
 #include "lib/brush/picture_finder.h"
@@ -86,10 +87,15 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
   r.style = DrawData(state).style;
+  // As a layer, the colour's transparency is the layer's (composition applies it): the shape
+  // itself is rendered opaque.
+  const bool asLayer = LayersTakeDrawing(state);
+  const int32_t colorTransparency = static_cast<int32_t>(r.color >> 24);
+  if (asLayer) r.color &= 0xFFFFFF;
   gfx::Bitmap* texture = nullptr;
   if (r.style.fillStyle == gfx::kFillTexture) {
     PictureRef ref;
-    if (FindPicture(state, kTypeBrush, ObjectId{r.style.textureBrush}, 0, false, ref) ||
+    if (FindPicture(state, kTypeBrush, ObjectId{r.style.textureBrush}, 0, kReadPicture, ref) ||
         !ref.bitmap)
       return ERR_FINDBRUSH;
     texture = ref.bitmap;
@@ -110,7 +116,7 @@ ErrorCode DrawShape(VMState* state, ShapeRequest& r) {
   gfx::draw::RenderedShape shape;
   if (ErrorCode e = gfx::draw::RenderShape(r, options, shape)) return e;
   if (!shape.picture.pixels) return ERR_NONE;
-  if (LayersTakeDrawing(state)) return AddShapeLayer(state, r, shape, -1);
+  if (asLayer) return AddShapeLayer(state, r, shape, -1, colorTransparency);
   const gfx::BlitSource blit{shape.picture.pixels.get(), shape.picture.mask.get(),
                              shape.picture.alpha.get()};
   Displays(state).SafeBlt(out.display, blit, 0, 0, nullptr, shape.x, shape.y,
@@ -282,10 +288,11 @@ int CmdPlot(VMState* state) {
   CheckArgCount(state, 2, 3);
   Output out;
   if (ErrorCode e = CurrentOutput(state, out)) return e;
+  // A single pixel is no layer: with layers on there is nothing for it to draw into.
+  if (LayersTakeDrawing(state)) return ERR_LAYERSUPPORT2;
   const int32_t x = out.Resolve(CheckInteger(state, 1), 1, false);
   const int32_t y = out.Resolve(CheckInteger(state, 2), 1, true);
   const uint32_t color = OptColor(state, 3);
-  if (LayersTakeDrawing(state)) return AddPlotLayer(state, x, y, color);
   gfx::Bitmap dot;
   if (ErrorCode e = gfx::CreatePixelBuffer(1, 1, dot.pixels)) return e;
   dot.pixels->At(0, 0) = color & 0xFFFFFF;
@@ -337,25 +344,20 @@ int CmdCls(VMState* state) {
                             nullptr, 0, 0, pic.Width(), pic.Height(), gfx::kBltIgnoreClip);
     return ERR_NONE;
   }
-  auto fillAlpha = [&](uint8_t v) {
-    if (!device.alpha) return;
-    for (int32_t row = 0; row < device.alpha->height; ++row)
-      std::fill_n(device.alpha->Row(row), device.alpha->width, v);
-  };
-  auto fillMask = [&] {
-    if (!device.mask) return;
-    for (int32_t row = 0; row < device.mask->height; ++row)
-      for (int32_t col = 0; col < device.mask->width; ++col) device.mask->Set(col, row, true);
-  };
-  if (device.kind == gfx::kOutputAlpha) {
-    fillAlpha(255);
-  } else if (device.kind == gfx::kOutputMask) {
-    fillMask();
-  } else if (out.pixels) {
+  if (!out.pixels) return ERR_NONE;
+  // The whole picture is covered: a plane selected alone takes the alpha intensity or the
+  // mask mode as any drawing does; a brush's planes become opaque.
+  const bool planeAlone = device.kind == gfx::kOutputAlpha || device.kind == gfx::kOutputMask;
+  const gfx::DisplaySystem& system = Displays(state);
+  const gfx::CopyRect whole{0, 0, 0, 0, out.pixels->width, out.pixels->height};
+  gfx::WriteOutputPlanes({}, whole, device.mask,
+                         planeAlone ? static_cast<gfx::MaskMode>(system.maskMode)
+                                    : gfx::MaskMode::kVisible,
+                         device.alpha, gfx::AlphaWrite::kIntensity,
+                         planeAlone ? system.alphaIntensity : 255);
+  if (!planeAlone) {
     for (int32_t row = 0; row < out.pixels->height; ++row)
       std::fill_n(out.pixels->Row(row), out.pixels->width, color);
-    fillAlpha(255);
-    fillMask();
   }
   return ERR_NONE;
 }

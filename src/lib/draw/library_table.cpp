@@ -17,7 +17,7 @@ constexpr CommandEntry kCommands[] = {
      "Draws an ellipse whose box starts at x, y."},
     {"Line", CmdLine, "Line(x1, y1, x2, y2[, colour[, table or thickness[, rotation]]])",
      "Draws a line (thickness 1..64)."},
-    {"Plot", CmdPlot, "Plot(x, y[, colour])", "Sets one pixel."},
+    {"Plot", CmdPlot, "Plot(x, y[, colour])", "Sets one pixel (not while drawing becomes layers)."},
     {"Polygon", CmdPolygon, "Polygon(x, y, vertices, count[, colour[, table or rotation]])",
      "Draws a polygon of 2..999 vertices."},
     {"ReadPixel", CmdReadPixel, "colour = ReadPixel(x, y)",

@@ -34,7 +34,7 @@ int CmdCreateClipRegion(VMState* state) {
   } else if (type == kRegionMask) {
     CheckArgCount(state, 5, 5);
     PictureRef brush;
-    if (ErrorCode e = FindPicture(state, kTypeBrush, ReadObjectId(state, 3), 0, false, brush))
+    if (ErrorCode e = FindPicture(state, kTypeBrush, ReadObjectId(state, 3), 0, kReadPicture, brush))
       return e;
     if (!brush.bitmap || !brush.bitmap->mask) return ERR_NOMASKBRUSH;
     mask = brush.bitmap->mask.get();

@@ -17,7 +17,7 @@ constexpr CommandEntry kGraphicsCommands[] = {
      "[id] = CreateClipRegion(id, #BOX, x, y, width, height) or (id, #MASK, brush, x, y)",
      "Makes a clip region from a rectangle or a copy of a brush's mask."},
     {"CreatePointer", CmdCreatePointer,
-     "[id] = CreatePointer(id, #BRUSH, brush[, hx, hy]) or (id, #SPRITE, sprite[, frame[, hx, hy]]) or (id, #POINTER, kind)",
+     "[id] = CreatePointer(id, #BRUSH, brush[, hx, hy]) or (id, #LAYER, layer[, hx, hy]) or (id, #SPRITE, sprite[, frame[, hx, hy]]) or (id, #POINTER, kind)",
      "Makes a mouse pointer image from a brush, a sprite frame or a standard pointer."},
     {"FinishAsyncDraw", CmdFinishAsyncDraw, "FinishAsyncDraw(id)",
      "Completes an asynchronous effect at once."},

@@ -15,6 +15,7 @@ namespace tembrovia {
 namespace {
 
 constexpr int32_t kSourceBrush = 3;
+constexpr int32_t kSourceLayer = 22;
 constexpr int32_t kSourceSprite = 32;
 constexpr int32_t kSourcePointer = 36;
 
@@ -50,8 +51,8 @@ gfx::Display* RequireDisplay(VMState* state) { return CurrentDisplay(state); }
 
 }  // namespace
 
-// CreatePointer(id, #BRUSH, brush[, hx, hy]), (id, #SPRITE, sprite[, frame[, hx, hy]]) or
-// (id, #POINTER, #STDPTR_SYSTEM | #STDPTR_BUSY)
+// CreatePointer(id, #BRUSH, brush[, hx, hy]), (id, #LAYER, layer[, hx, hy]),
+// (id, #SPRITE, sprite[, frame[, hx, hy]]) or (id, #POINTER, #STDPTR_SYSTEM | #STDPTR_BUSY)
 int CmdCreatePointer(VMState* state) {
   CheckArgCount(state, 3, 6);
   const NewObjectId id = ReadNewObjectId(state, 1);
@@ -69,14 +70,15 @@ int CmdCreatePointer(VMState* state) {
                                                                          : StandardCursor::kArrow);
       if (object->cursor == kNoCursor) return ERR_POINTERIMG;
     }
-  } else if (source == kSourceBrush || source == kSourceSprite) {
+  } else if (source == kSourceBrush || source == kSourceLayer || source == kSourceSprite) {
     const bool sprite = source == kSourceSprite;
     if (!sprite) CheckArgCount(state, 3, 5);
     const int32_t frame = sprite ? OptInteger(state, 4, 1) : 0;
     const int hotArg = sprite ? 5 : 4;
+    PictureKey key;
+    if (ErrorCode e = ReadPictureKey(state, source, 3, key)) return e;
     PictureRef ref;
-    if (ErrorCode e = FindPicture(state, source, ReadObjectId(state, 3), frame, false, ref))
-      return e;
+    if (ErrorCode e = FindPicture(state, source, key, frame, kReadPicture, ref)) return e;
     if (!ref.bitmap || !ref.bitmap->pixels) return ERR_POINTERIMG;
     CursorImage image = ImageOf(*ref.bitmap);
     image.hotX = std::clamp(OptInteger(state, hotArg, image.width / 2), 0, image.width - 1);

@@ -25,6 +25,7 @@
 #include "lib/core/option_fields.h"
 #include "lib/display/display_data.h"
 #include "lib/event/button_data.h"
+#include "lib/layers/layer_pictures.h"
 #include "lib/layers/layer_style.h"
 #include "lib/layers/layers_commands.h"
 #include "lib/layers/layers_data.h"
@@ -579,37 +580,16 @@ int CmdSelectLayer(VMState* state) {
   }
   const int32_t mode = OptInteger(state, 2, kSelModeNormal);
   if (mode != kSelModeNormal && mode != kSelModeCombo) return ERR_WRONGUSAGE;
-  // The layer's picture becomes a private brush of the layer, which is then selected.
-  gfx::Bitmap copy;
-  int32_t sx = 0, sy = 0;
-  const gfx::Bitmap* base = layers::BaseImage(layer, &sx, &sy);
-  if (!base) return ERR_LOCKBMAP;
-  if (ErrorCode e = gfx::CopyBitmapRect(*base, sx, sy, layer.width, layer.height, copy)) return e;
-  BrushLibraryData& brushes = BrushData(state);
-  const NewObjectId id{0, true};
-  if (ErrorCode e = brushes.list.PrepareNew(state, id)) return e;
-  auto object = std::make_unique<BrushObject>();
-  object->bitmap = std::move(copy);
-  BrushObject& brush = brushes.list.Add(id, std::move(object));
-  const Rect before = layer.Region();
-  layer.type = layers::kLayerBrush;
-  layer.content.reset();
-  layer.contentImage = {};
-  layer.partX = layer.partY = 0;
-  layer.source = MakeObjectSource(state, &brush);
-  layer.DropTransformed();
-  // The private brush lives while the layer shows it.
-  brushes.list.FreeOrDefer(state, &brush);
-  layers::UpdateGeometry(layer);
-  RefreshRect(state, ctx, layers::UnionRect(before, layer.Region()));
+  // The layer's picture becomes a brush of the layer's own, which is then selected.
+  BrushObject* brush = nullptr;
+  if (ErrorCode e = MakeLayerBrush(state, ctx, layer, &brush)) return e;
   SelectTarget target;
   target.objectType = kTypeBrush;
-  target.record = &brush;
+  target.record = brush;
   target.kind = gfx::kOutputBrush;
-  target.bitmap = &brush.bitmap;
+  target.bitmap = &brush->bitmap;
   target.combo = mode == kSelModeCombo;
   target.alphaOnlySet = FlagArg(state, 4, false);
-  ReleaseFreedObjects(state);
   return SelectOutput(state, target);
 }
 

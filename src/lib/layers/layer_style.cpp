@@ -344,7 +344,7 @@ ErrorCode ReadLayerStyle(VMState* state, int table, const LayerContext& ctx, Lay
   if (ErrorCode e = ReadObjectKeys(state, table, layer, allowType, result)) return e;
   if (auto* shape = dynamic_cast<ShapeContent*>(layer.content.get())) {
     bool changed = false;
-    if (ErrorCode e = ReadShapeKeys(state, table, *shape, &changed)) return e;
+    if (ErrorCode e = ReadShapeKeys(state, table, layer, *shape, &changed)) return e;
     if (changed) {
       if (ErrorCode e = RenderShapeLayer(layer)) return e;
       result.contentChanged = true;

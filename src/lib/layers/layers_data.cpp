@@ -18,6 +18,7 @@
 #include "lib/display/display_data.h"
 #include "lib/event/button_data.h"
 #include "lib/layers/layer_buttons.h"
+#include "lib/layers/layer_pictures.h"
 #include "lib/layers/shape_layers.h"
 #include "lib/text/text_data.h"
 #include "lib/text/text_output.h"
@@ -240,24 +241,28 @@ ErrorCode CurrentLayers(VMState* state, LayerContext& ctx) {
   return ERR_NONE;
 }
 
+ErrorCode LayerByName(const LayerContext& ctx, std::string_view name, int32_t* position) {
+  *position = ctx.stack->FindNamePosition(name);
+  if (*position != 0) return ERR_NONE;
+  SetErrorText(std::string(name));
+  return ERR_FINDLAYER;
+}
+
+ErrorCode LayerByNumber(const LayerContext& ctx, double number, int32_t* position) {
+  if (!(number >= 1 && number <= ctx.stack->Count())) return ERR_LAYERRANGE;
+  *position = static_cast<int32_t>(number);
+  return ERR_NONE;
+}
+
 ErrorCode ReadLayerRef(VMState* state, int i, const LayerContext& ctx, int32_t* position) {
   const int type = Type(state, i);
   if (type == TagString) {
     size_t length = 0;
     const char* text = ToLString(state, i, &length);
-    const std::string_view name(text, length);
-    *position = ctx.stack->FindNamePosition(name);
-    if (*position == 0) {
-      SetErrorText(std::string(name));
-      return ERR_FINDLAYER;
-    }
-    return ERR_NONE;
+    return LayerByName(ctx, std::string_view(text, length), position);
   }
   if (type != TagNumber) return ERR_STRORNUM;
-  const double n = ToNumber(state, i);
-  if (!(n >= 1 && n <= ctx.stack->Count())) return ERR_LAYERRANGE;
-  *position = static_cast<int32_t>(n);
-  return ERR_NONE;
+  return LayerByNumber(ctx, ToNumber(state, i), position);
 }
 
 ErrorCode LayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position) {
@@ -265,7 +270,7 @@ ErrorCode LayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* posit
   return ReadLayerRef(state, i, ctx, position);
 }
 
-ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position) {
+ErrorCode ReadableLayers(VMState* state, LayerContext& ctx) {
   ErrorCode e = CurrentLayers(state, ctx);
   if (e == ERR_SELECTBRUSH || e == ERR_SELECTMASK || e == ERR_SELECTALPHACHANNEL ||
       e == ERR_SELECTANIM || e == ERR_ENDDOUBLEBUFFER) {
@@ -274,7 +279,11 @@ ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_
     ctx = {display, display->bgpic, LayerStack::Of(*display->bgpic, true), false, true};
     e = ERR_NONE;
   }
-  if (e) return e;
+  return e;
+}
+
+ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position) {
+  if (ErrorCode e = ReadableLayers(state, ctx)) return e;
   return ReadLayerRef(state, i, ctx, position);
 }
 
@@ -436,6 +445,7 @@ ErrorCode InitLayersLibrary(VMState* state, LibraryRuntime& /*runtime*/) {
   InstallLayerHooks(state);
   InstallLayerButtonHooks(state);
   RegisterLayerAttributes(state);
+  RegisterLayerPictures(state);
   return ERR_NONE;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gfx/display/display.h"
 #include "layers/layer.h"
@@ -40,11 +41,15 @@ ErrorCode CurrentLayers(VMState* state, LayerContext& ctx);
 // A layer argument: its position, or a name (ERR_FINDLAYER with the name); ERR_LAYERRANGE
 // for a number outside 1..count; ERR_STRORNUM for other types.
 ErrorCode ReadLayerRef(VMState* state, int i, const LayerContext& ctx, int32_t* position);
+// The same for a name or a number the caller read.
+ErrorCode LayerByName(const LayerContext& ctx, std::string_view name, int32_t* position);
+ErrorCode LayerByNumber(const LayerContext& ctx, double number, int32_t* position);
 
 // CurrentLayers, then the layer argument i.
 ErrorCode LayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position);
 // The same for commands that only read layers: with a brush, mask or alpha channel selected
 // they read the display's layers (when layers are on there).
+ErrorCode ReadableLayers(VMState* state, LayerContext& ctx);
 ErrorCode ReadableLayerArgument(VMState* state, int i, LayerContext& ctx, int32_t* position);
 
 // The picture under the layers of a displayed BGPic, captured from the display when missing.

@@ -45,18 +45,6 @@ ErrorCode ShapeContent::RenderScaled(const layers::Layer& /*layer*/, double fx, 
   auto place = [](int32_t v, double f) {
     return static_cast<int32_t>(std::clamp(std::round(v * f), -1e9, 1e9));
   };
-  if (r.type == gfx::draw::kShapePlot) {
-    // A pixel at the scale is a block of its colour.
-    const int32_t w = length(1, fx), h = length(1, fy);
-    if (ErrorCode e = gfx::CreatePixelBuffer(w, h, out.pixels)) return e;
-    gfx::FillRectangle(*out.pixels, 0, 0, w, h, r.color & 0xFFFFFF);
-    if (r.color >> 24) {
-      if (ErrorCode e = gfx::CreateAlphaPlane(w, h, false, out.alpha)) return e;
-      gfx::FillAlphaRectangle(*out.alpha, 0, 0, w, h,
-                              static_cast<uint8_t>(gfx::draw::ColorOpacity(r.color)));
-    }
-    return ERR_NONE;
-  }
   switch (r.type) {
     case gfx::draw::kShapeBox:
       r.width = length(r.width, fx);
@@ -136,7 +124,7 @@ bool LayersTakeDrawing(VMState* state) {
 }
 
 ErrorCode AddShapeLayer(VMState* state, const ShapeRequest& request,
-                        gfx::draw::RenderedShape& rendered, int tags) {
+                        gfx::draw::RenderedShape& rendered, int tags, int32_t colorTransparency) {
   LayerContext ctx;
   if (ErrorCode e = CurrentLayers(state, ctx)) return e;
   if (!rendered.picture.pixels) return ERR_NONE;
@@ -157,24 +145,8 @@ ErrorCode AddShapeLayer(VMState* state, const ShapeRequest& request,
   int32_t position = -1;
   // The shape's own transform and anchor are in its picture already.
   if (ErrorCode e = ReadNewLayerTags(state, tags, ctx, *layer, &position, false)) return e;
+  if (colorTransparency != 0) layer->style.transparency = colorTransparency & 0xFF;
   return AddLayer(state, ctx, std::move(layer), position);
-}
-
-ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color) {
-  LayerContext ctx;
-  if (ErrorCode e = CurrentLayers(state, ctx)) return e;
-  auto layer = std::make_unique<layers::Layer>();
-  layer->type = layers::kLayerPlot;
-  ShapeRequest request;
-  request.type = gfx::draw::kShapePlot;
-  request.x = x;
-  request.y = y;
-  request.color = color;
-  layer->content = std::make_unique<ShapeContent>(request);
-  if (ErrorCode e = RenderShapeLayer(*layer)) return e;
-  layer->x = x;
-  layer->y = y;
-  return AddLayer(state, ctx, std::move(layer), -1);
 }
 
 ErrorCode RemoveAllLayers(VMState* state) {
@@ -191,21 +163,10 @@ ErrorCode RemoveAllLayers(VMState* state) {
 ErrorCode RenderShapeLayer(layers::Layer& layer) {
   auto* shape = dynamic_cast<ShapeContent*>(layer.content.get());
   if (!shape) return ERR_WRONGUSAGE;
-  gfx::Bitmap picture;
-  if (shape->request.type == gfx::draw::kShapePlot) {
-    const uint32_t color = shape->request.color;
-    if (ErrorCode e = gfx::CreatePixelBuffer(1, 1, picture.pixels)) return e;
-    picture.pixels->At(0, 0) = color & 0xFFFFFF;
-    if (color >> 24) {
-      if (ErrorCode e = gfx::CreateAlphaPlane(1, 1, true, picture.alpha)) return e;
-      picture.alpha->Row(0)[0] = static_cast<uint8_t>(gfx::draw::ColorOpacity(color));
-    }
-  } else {
-    gfx::draw::RenderedShape rendered;
-    if (ErrorCode e = gfx::draw::RenderShape(shape->request, {}, rendered)) return e;
-    if (!rendered.picture.pixels) return ERR_WRONGUSAGE;
-    picture = std::move(rendered.picture);
-  }
+  gfx::draw::RenderedShape rendered;
+  if (ErrorCode e = gfx::draw::RenderShape(shape->request, {}, rendered)) return e;
+  if (!rendered.picture.pixels) return ERR_WRONGUSAGE;
+  gfx::Bitmap picture = std::move(rendered.picture);
   layer.width = picture.Width();
   layer.height = picture.Height();
   layer.contentImage = std::move(picture);
@@ -213,12 +174,15 @@ ErrorCode RenderShapeLayer(layers::Layer& layer) {
   return ERR_NONE;
 }
 
-ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* changed) {
+ErrorCode ReadShapeKeys(VMState* state, int table, layers::Layer& layer, ShapeContent& content,
+                        bool* changed) {
   ShapeRequest& r = content.request;
   bool any = false;
   double number = 0;
   if (OptFieldNumber(state, table, "color", &number)) {
-    r.color = TruncToLow32(number);
+    const uint32_t color = TruncToLow32(number);
+    r.color = color & 0xFFFFFF;
+    if (color >> 24) layer.style.transparency = static_cast<int32_t>(color >> 24);
     any = true;
   }
   int32_t value = 0;

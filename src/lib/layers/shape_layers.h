@@ -1,5 +1,5 @@
-// Drawing primitives as layers: with layers on, Box, Circle, Ellipse, Arc, Polygon, Line and
-// Plot make a layer that holds the shape's parameters and its rendered picture.
+// Drawing primitives as layers: with layers on, Box, Circle, Ellipse, Arc, Polygon and Line
+// make a layer that holds the shape's parameters and its rendered picture.
 #pragma once
 
 #include <cstdint>
@@ -65,13 +65,12 @@ void WriteTextKeys(VMState* state, const TextContent& content);
 // BGPic selected for layer work).
 bool LayersTakeDrawing(VMState* state);
 
-// The shape (rendered at its place) becomes a layer; `tags`: the draw-tag table's index, 0
-// for none, -1 for the command's last argument when it is a table.
+// The shape (rendered opaque at its place) becomes a layer; `tags`: the draw-tag table's
+// index, 0 for none, -1 for the command's last argument when it is a table.
+// colorTransparency: the transparency byte the shape's colour carried; when it is not 0 it is
+// the layer's transparency (else the draw tags' "transparency" is).
 ErrorCode AddShapeLayer(VMState* state, const gfx::draw::ShapeRequest& request,
-                        gfx::draw::RenderedShape& rendered, int tags);
-
-// A pixel of colour 0xTTRRGGBB at x, y becomes a #PLOT layer.
-ErrorCode AddPlotLayer(VMState* state, int32_t x, int32_t y, uint32_t color);
+                        gfx::draw::RenderedShape& rendered, int tags, int32_t colorTransparency);
 
 // Cls while layers take drawing: every layer of the BGPic goes (ERR_REMADLAYER when one is
 // used by an asynchronous draw object).
@@ -80,8 +79,11 @@ ErrorCode RemoveAllLayers(VMState* state);
 // Renders a shape layer's picture again from its parameters (the layer keeps its corner).
 ErrorCode RenderShapeLayer(layers::Layer& layer);
 
-// Reads the shape keys of a style table into the content; *changed when any was given.
-ErrorCode ReadShapeKeys(VMState* state, int table, ShapeContent& content, bool* changed);
+// Reads the shape keys of a style table into the content; *changed when any was given. A
+// "color" with a transparency byte sets the layer's transparency to it (the content keeps
+// the colour alone).
+ErrorCode ReadShapeKeys(VMState* state, int table, layers::Layer& layer, ShapeContent& content,
+                        bool* changed);
 // Writes them into the table on top of the stack.
 void WriteShapeKeys(VMState* state, const ShapeContent& content);
 

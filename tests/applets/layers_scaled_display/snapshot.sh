@@ -1,5 +1,5 @@
 # The scene at script size drawn by ImageMagick (brush of 3 x 2 at 0,3 with a green and a blue
-# pixel, a yellow 2 x 3 box at 5,0, a white plot at 7,5), then every pixel repeated twice across
+# pixel, a yellow 2 x 3 box at 5,0, a white one-pixel box at 7,5), then every pixel repeated twice across
 # and four times down. With factors that are powers of two the player's nearest scaling picks
 # exactly these source pixels. Last the 1 x 2 brush at 1,0 stretched to 1 x 3: scaled on its
 # own its two rows fill output rows 0-5 (cyan) and 6-11 (magenta) of columns 2-3. Then the

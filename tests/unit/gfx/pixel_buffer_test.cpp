@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace tembrovia::gfx {
 namespace {
 
@@ -55,6 +57,25 @@ TEST(PixelBufferTest, RefusesEmptyAndOversizedPictures) {
   EXPECT_EQ(CreatePixelBuffer(5, -1, buffer), ERR_BADDIMENSIONS);
   EXPECT_EQ(CreatePixelBuffer(100000, 100000, buffer), ERR_MEM);
   EXPECT_EQ(buffer, nullptr);
+}
+
+// Row lengths of widths near 2^31 pass 32 bits: computed in 64, refused by the creators.
+static_assert(PixelRowPixels(INT32_MAX) == int64_t{1} << 31);
+static_assert(PixelRowPixels(INT32_MAX - 3) == int64_t{1} << 31);
+static_assert(AlphaRowBytes(INT32_MAX) == int64_t{1} << 31);
+static_assert(MaskRowBytes(INT32_MAX) == (int64_t{1} << 28));
+
+TEST(PixelBufferTest, RefusesRowsPastThirtyTwoBits) {
+  std::unique_ptr<PixelBuffer> buffer;
+  std::unique_ptr<AlphaPlane> alpha;
+  for (const int32_t width : {INT32_MAX, INT32_MAX - 3, (1 << 29)}) {
+    SCOPED_TRACE(width);
+    EXPECT_EQ(CreatePixelBuffer(width, 1, buffer), ERR_MEM);
+    EXPECT_EQ(buffer, nullptr);
+  }
+  EXPECT_EQ(CreateAlphaPlane(INT32_MAX, 1, false, alpha), ERR_MEM);
+  EXPECT_EQ(CreateAlphaPlane(INT32_MAX - 2, 1, false, alpha), ERR_MEM);
+  EXPECT_EQ(alpha, nullptr);
 }
 
 TEST(PixelBufferTest, AccessDescriptor) {

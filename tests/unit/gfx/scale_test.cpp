@@ -76,8 +76,8 @@ TEST(ScaleTest, OnePixelSourcesReadNothingOutside) {
     src.pixels = reinterpret_cast<uint32_t*>(pixel_memory.data());
     for (int32_t i = 0; i < w * h; ++i) src.pixels[i] = 0x102030u * uint32_t(i + 1);
     GuardedMemory alpha_memory(size_t(AlphaRowBytes(w)) * h);
-    auto alpha = WrapAlphaPlane(alpha_memory.data(), w, h, AlphaRowBytes(w));
-    for (int32_t i = 0; i < AlphaRowBytes(w) * h; ++i) alpha->bytes[i] = uint8_t(50 * (i + 1));
+    auto alpha = WrapAlphaPlane(alpha_memory.data(), w, h, static_cast<int32_t>(AlphaRowBytes(w)));
+    for (int64_t i = 0; i < AlphaRowBytes(w) * h; ++i) alpha->bytes[i] = uint8_t(50 * (i + 1));
     for (bool smooth : {true, false}) {
       Bitmap out;
       ASSERT_EQ(ScaleBitmap(Whole(src, nullptr, alpha.get()), 7, 5, smooth, out), ERR_NONE);

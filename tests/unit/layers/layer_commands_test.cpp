@@ -164,6 +164,134 @@ TEST_F(LayerCommandsTest, ContentChangesAndShapeLayers) {
   EXPECT_EQ(Pixel(12, 3), 0x00FFFF);
 }
 
+// A shape's colour with a transparency byte makes a layer of that transparency: the shape is
+// drawn opaque and composition applies the opacity once, for every kind of shape.
+TEST_F(LayerCommandsTest, AShapesTransparencyIsItsLayers) {
+  Ok("SetFillStyle", {1});  // #FILLCOLOR: the shapes cover their middle
+  const double kHalfRed = double{0x80FF0000u};
+  const struct {
+    const char* command;
+    std::vector<Arg> args;
+    int x, y;  // a pixel inside the shape
+  } shapes[] = {
+      {"Box", {0, 0, 6, 6, kHalfRed}, 3, 3},
+      {"Circle", {0, 0, 4, kHalfRed}, 4, 4},
+      {"Ellipse", {0, 0, 5, 3, kHalfRed}, 5, 3},
+      {"Arc", {0, 0, 5, 5, 0, 270, kHalfRed}, 3, 3},
+      {"Polygon", {0, 0, Arg::List({0, 0, 7, 0, 7, 7, 0, 7}), 4, kHalfRed}, 3, 3},
+      {"Line", {0, 3, 8, 3, kHalfRed}, 4, 3},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.command);
+    Ok(shape.command, shape.args);
+    const CallResult style = fx.Call("GetLayerStyle", {1});
+    ASSERT_TRUE(style.ok()) << style.message;
+    EXPECT_EQ(style.value(0).Field("transparency")->number, 128);
+    EXPECT_EQ(style.value(0).Field("color")->number, 0xFF0000);
+    // Red at opacity 127 over black, once: 255 * 127 >> 8.
+    EXPECT_EQ(Pixel(shape.x, shape.y), 0x7E0000);
+    Ok("RemoveLayer", {1});
+  }
+  // SetLayerStyle: a colour with a transparency byte sets the layer's; one without keeps it;
+  // the "transparency" key beside it has the last word.
+  Ok("Box", {0, 0, 6, 6, kHalfRed});
+  Ok("SetLayerStyle", {1, Arg::Table({{"color", double{0x4000FF00u}}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("transparency")->number, 64);
+  EXPECT_EQ(Pixel(3, 3), 0x00BE00);  // 255 * 191 >> 8
+  Ok("SetLayerStyle", {1, Arg::Table({{"color", 0x0000FF}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("transparency")->number, 64);
+  EXPECT_EQ(Pixel(3, 3), 0x0000BE);
+  Ok("SetLayerStyle", {1, Arg::Table({{"color", double{0x20FFFFFFu}}, {"transparency", 0}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {1}).value(0).Field("transparency")->number, 0);
+  EXPECT_EQ(Pixel(3, 3), 0xFFFFFF);
+  // An opaque colour takes the draw tags' transparency.
+  Ok("Box", {10, 0, 4, 4, 0xFF0000, Arg::Table({{"transparency", 255}})});
+  EXPECT_EQ(fx.Call("GetLayerStyle", {2}).value(0).Field("transparency")->number, 255);
+  EXPECT_EQ(Pixel(11, 1), 0);
+}
+
+// A single pixel makes no layer: Plot is refused while drawing becomes layers (on the display
+// and into a BGPic selected for layer work), and draws where the output is a picture.
+TEST_F(LayerCommandsTest, PlotIsRefusedWhileLayersTakeDrawing) {
+  EXPECT_EQ(fx.Call("Plot", {1, 1, 0xFF0000}).error, ERR_LAYERSUPPORT2);
+  EXPECT_EQ(fx.Call("Plot", {1, 1, 0xFF0000}).message,
+            "This function cannot be used with layers enabled!");
+  EXPECT_EQ(fx.Call("GetAttribute", {21, 0, 4}).number(0), 0);  // #ATTRLAYERS: none made
+  EXPECT_EQ(Pixel(1, 1), 0);
+  Ok("CreateBGPic", {5, 8, 8});
+  Ok("SelectBGPic", {5});  // #SELMODE_LAYERS
+  EXPECT_EQ(fx.Call("Plot", {1, 1, 0xFF0000}).error, ERR_LAYERSUPPORT2);
+  Ok("EndSelect", {});
+  Ok("SelectBrush", {1});
+  Ok("Plot", {1, 1, 0x00FF00});
+  Ok("EndSelect", {});
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {1, 1, 1}).number(0), 0x00FF00);
+}
+
+// A layer as the source of brush and pointer commands: read as composition shows it (its
+// transform, filters and part), named by position or name; drawn into, it first gets a brush
+// of its own, so the brush it showed stays as it was.
+TEST_F(LayerCommandsTest, LayersArePictureSources) {
+  constexpr int kLayer = 22, kPointer = 36, kBrush = 3;
+  auto brushAttr = [&](int id, int attribute) {
+    return fx.Call("GetAttribute", {kBrush, id, attribute}).number(0);
+  };
+  auto brushPixel = [&](int id, int x, int y) {
+    return fx.Call("ReadBrushPixel", {id, x, y}).number(0);
+  };
+  Ok("CreateBrush", {5, 4, 2, 0xFF0000});
+  Ok("WriteBrushPixel", {5, 0, 0, 0x00FF00});
+  Ok("DisplayBrush", {5, 0, 0, Arg::Table({{"rotate", 90}})});  // layer 1: 2 x 4
+  Ok("DisplayBrushPart", {5, 0, 0, 1, 1, 10, 0});                 // layer 2: the green pixel
+  Ok("DisplayBrush", {3, 20, 0});                                 // layer 3: blue, inverted
+  Ok("SetLayerStyle", {3, Arg::Table({{"filters", Arg::List({Arg::Table({{"name", "invert"}})})}})});
+  Ok("SetLayerName", {3, "inverted"});
+  Ok("GetBrushLink", {10, kLayer, 1});
+  EXPECT_EQ(brushAttr(10, kAttrWidth), 2);
+  EXPECT_EQ(brushAttr(10, kAttrHeight), 4);
+  Ok("ConvertToBrush", {11, kLayer, 2});
+  EXPECT_EQ(brushAttr(11, kAttrWidth), 1);
+  EXPECT_EQ(brushPixel(11, 0, 0), 0x00FF00);
+  Ok("ConvertToBrush", {12, kLayer, "inverted"});
+  EXPECT_EQ(brushPixel(12, 1, 1), 0xFFFF00);
+  Ok("CreatePointer", {1, kLayer, "inverted", 0, 0});
+  EXPECT_EQ(fx.Call("GetAttribute", {kPointer, 1, kAttrWidth}).number(0), 4);
+  const struct {
+    std::vector<Arg> args;
+    ErrorCode error;
+  } refused[] = {
+      {{13, kLayer, 4}, ERR_LAYERRANGE},
+      {{13, kLayer, "none"}, ERR_FINDLAYER},
+      {{13, kLayer, Arg::Table({})}, ERR_STRORNUM},
+  };
+  for (const auto& r : refused) EXPECT_EQ(fx.Call("GetBrushLink", r.args).error, r.error);
+
+  // Drawing into a layer's mask: brush 6 has a mask with one pixel clear; its layer gets a
+  // brush of its own, whose mask the box changes; brush 6 keeps its mask.
+  Ok("CreateBrush", {6, 4, 4, 0xFFFFFF, Arg::Table({{"mask", true}})});
+  Ok("WriteBrushPixel", {6, 1, 1, 0xFFFFFF, 0});
+  Ok("DisplayBrush", {6, 0, 8});  // layer 4
+  EXPECT_EQ(Pixel(1, 9), 0);
+  EXPECT_EQ(fx.Call("SelectAlphaChannel", {4, kLayer}).error, ERR_NOALPHA);
+  EXPECT_EQ(fx.Call("SelectMask", {4, kLayer, 1}).error, ERR_NOANMLAYER);
+  EXPECT_EQ(fx.Call("GetLayerStyle", {4}).value(0).Field("id")->number, 6);  // unchanged
+  Ok("SelectMask", {4, kLayer});
+  Ok("SetFillStyle", {1});
+  Ok("Box", {0, 0, 2, 2, 0});
+  Ok("EndSelect", {});
+  EXPECT_EQ(Pixel(1, 9), 0xFFFFFF);
+  EXPECT_EQ(fx.Call("ReadBrushPixel", {6, 1, 1}).number(1), 0);
+  // An alpha channel: a layer made with one takes the alpha intensity.
+  Ok("CreateLayer", {8, 8, 2, 2, Arg::Table({{"color", 0xFFFFFF}, {"alphachannel", 1}})});
+  Ok("SelectAlphaChannel", {5, kLayer});
+  Ok("Cls", {});
+  Ok("EndSelect", {});
+  EXPECT_EQ(Pixel(8, 8), 0x7F7F7F);  // white at 128 over black: 255 * 128 >> 8
+  Ok("DisableLayers", {});
+  EXPECT_EQ(fx.Call("GetBrushLink", {13, kLayer, 1}).error, ERR_NOLAYERS);
+  EXPECT_EQ(fx.Call("SelectMask", {1, kLayer}).error, ERR_NOLAYERS);
+}
+
 TEST_F(LayerCommandsTest, TextLayersRenderAgainWithNewText) {
   Ok("TextOut", {0, 0, "Hi"});
   const CallResult before = fx.Call("GetLayerStyle", {1});
@@ -280,6 +408,14 @@ TEST_F(LayerCommandsTest, DrawingIntoAShownBrushOrALayerShowsAtTheEnd) {
   Ok("EndSelect", {});
   EXPECT_EQ(Pixel(11, 3), 0x00FFFF);
   EXPECT_EQ(Pixel(3, 3), 0xFF0000);
+  // Selected again, the layer keeps the brush it has of its own.
+  const size_t brushes = BrushRecords();
+  Ok("SelectLayer", {2});
+  Ok("Box", {0, 0, 1, 1, 0x00FFFF});
+  Ok("EndSelect", {});
+  EXPECT_EQ(BrushRecords(), brushes);
+  EXPECT_EQ(Pixel(8, 0), 0x00FFFF);
+  EXPECT_EQ(Pixel(11, 3), 0x00FFFF);
   EXPECT_EQ(fx.Call("SelectLayer", {1, 0, 1}).error, ERR_NOANMLAYER);
 }
 

@@ -135,6 +135,20 @@ TEST_F(LayerScaledTest, TextIsDrawnAnewAtTheWindowsSize) {
   }
 }
 
+// A translucent shape drawn anew at the window's size is as translucent as the script's: its
+// transparency is the layer's, applied once in both views, also after SetLayerStyle.
+TEST_F(LayerScaledTest, TranslucentShapesKeepTheirOpacityWhenDrawnAnew) {
+  Open(32);
+  Ok("SetFillStyle", {1});
+  Ok("Box", {2, 2, 4, 4, double{0x80FF0000u}});
+  // Red at opacity 127 over the grey: 32 + (223 * 127 >> 8), 32 + (-32 * 127 >> 8).
+  EXPECT_EQ(Shown().back->At(3, 3) & 0xFFFFFF, 0x8E1010u);
+  EXPECT_EQ(Window().At(6, 6), 0x8E1010u);
+  Ok("SetLayerStyle", {1, Arg::Table({{"sizex", 6}, {"color", double{0x800000FFu}}})});
+  EXPECT_EQ(Shown().back->At(7, 3) & 0xFFFFFF, 0x10108Eu);
+  EXPECT_EQ(Window().At(14, 6), 0x10108Eu);
+}
+
 TEST_F(LayerScaledTest, ClipMasksAreScaledWithTheLayer) {
   Open(32);
   // Brush 1: 4 x 4 black with a red 2 x 2 corner; its mask (black transparent) is the clip.

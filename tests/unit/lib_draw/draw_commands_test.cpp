@@ -83,6 +83,106 @@ TEST_F(DrawCommandsTest, DrawTagsAreOneParserForShapesAndBrushes) {
   }
 }
 
+// Every drawing command into a selected alpha channel or mask follows one rule: the pixels it
+// covers (mask set, alpha not 0, or all of its rectangle without a plane) take the alpha
+// intensity (128 unless set), or with #VANILLACOPY the drawing's own alpha (255 - T for a
+// colour); a mask takes them as 1 bits by the mask mode. Uncovered pixels of the rectangle
+// keep their value (or are cleared by #MASKVANILLACOPY).
+TEST_F(DrawCommandsTest, DrawingIntoASelectedPlaneFollowsOneRule) {
+  constexpr int kTarget = 10, kSize = 8, kNone = -1;
+  constexpr int kAlphaChannel = 30, kVanillaCopy = -1;
+  constexpr int kMaskVisible = 0, kMaskInvisible = 1, kMaskVanillaCopy = 2;
+  const double half = double{0x80FF0000u}, quarter = double{0x40FF0000u};
+  Ok("SetFillStyle", {1});  // #FILLCOLOR
+  Ok("CreateBrush", {1, 2, 2, kBlue});
+  Ok("RGBArrayToBrush", {2, Arg::List({double{0x60FF0000u}, 0x00FF0000}), 2, 1});
+  Ok("CreateBrush", {3, 2, 1, kBlue, Arg::Table({{"mask", true}})});
+  Ok("WriteBrushPixel", {3, 1, 0, kBlue, 0});
+  struct Drawing {
+    const char* what;
+    const char* command;
+    std::vector<Arg> args;
+    int own;         // the drawing's own alpha where it covers
+    int cx, cy;      // a pixel it covers
+    int ux = kNone;  // a pixel of its rectangle it leaves, if any
+    int uy = kNone;
+  } drawings[] = {
+      {"box", "Box", {1, 1, 3, 3, kRed}, 255, 2, 2},
+      {"translucent box", "Box", {1, 1, 3, 3, half}, 127, 2, 2},
+      {"circle", "Circle", {0, 0, 3, kRed}, 255, 3, 3, 0, 0},
+      {"translucent circle", "Circle", {0, 0, 3, half}, 127, 3, 3, 0, 0},
+      {"ellipse", "Ellipse", {0, 0, 3, 2, kRed}, 255, 3, 2, 0, 0},
+      {"arc", "Arc", {0, 0, 3, 3, 0, 90, kRed}, 255, 4, 4, 1, 1},
+      {"polygon", "Polygon", {0, 0, Arg::List({0, 0, 6, 0, 0, 6}), 3, kRed}, 255, 1, 1, 5, 5},
+      {"line", "Line", {0, 5, 6, 5, kRed}, 255, 3, 5},
+      {"plot", "Plot", {3, 3, kRed}, 255, 3, 3},
+      {"translucent plot", "Plot", {3, 3, quarter}, 191, 3, 3},
+      {"opaque brush", "DisplayBrush", {1, 5, 5}, 255, 5, 5},
+      {"brush with alpha", "DisplayBrush", {2, 4, 4}, 0x60, 4, 4, 5, 4},
+      {"masked brush", "DisplayBrush", {3, 4, 4}, 255, 4, 4, 5, 4},
+      {"brush part", "DisplayBrushPart", {2, 0, 0, 1, 1, 6, 6}, 0x60, 6, 6},
+      {"text", "TextOut", {0, 0, "#"}, 255, kNone, kNone},
+      {"cls", "Cls", {}, 255, 0, 0},
+  };
+  auto plane = [&](int x, int y) { return fx.Call("ReadBrushPixel", {kTarget, x, y}).number(1); };
+  // Draws into the target's plane of `kind`, made all `start` before.
+  auto draw = [&](const Drawing& d, int kind, bool full) {
+    const char* plane = kind == kMask ? "mask" : "alphachannel";
+    Ok("CreateBrush", {kTarget, kSize, kSize, 0, Arg::Table({{plane, true}, {"clear", !full}})});
+    Ok(kind == kMask ? "SelectMask" : "SelectAlphaChannel", {kTarget});
+    Ok(d.command, d.args);
+    Ok("EndSelect", {});
+  };
+  // Every pixel is `covered` or `left`, with at least one covered, and the named ones right.
+  auto expectPlane = [&](const Drawing& d, double covered, double left) {
+    int count = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const double v = plane(x, y);
+        ASSERT_TRUE(v == covered || v == left) << x << "," << y << ": " << v;
+        count += v == covered;
+      }
+    }
+    EXPECT_GT(count, 0);
+    if (d.cx != kNone) { EXPECT_EQ(plane(d.cx, d.cy), covered); }
+    if (d.ux != kNone) { EXPECT_EQ(plane(d.ux, d.uy), left); }
+  };
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrAlphaIntensity}).number(0), 128);
+  for (const int intensity : {128, 77, kVanillaCopy}) {
+    Ok("SetAlphaIntensity", {intensity});
+    EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 0, kAttrAlphaIntensity}).number(0), intensity);
+    for (const Drawing& d : drawings) {
+      SCOPED_TRACE(std::string(d.what) + ", intensity " + std::to_string(intensity));
+      draw(d, kAlphaChannel, false);
+      expectPlane(d, intensity == kVanillaCopy ? d.own : intensity, 0);
+    }
+  }
+  Ok("SetAlphaIntensity", {128});
+  const struct {
+    int mode;
+    bool full;  // the mask before: all visible, else all clear
+    double covered, left;
+  } masks[] = {
+      {kMaskVisible, false, 1, 0},
+      {kMaskInvisible, true, 0, 1},
+      {kMaskVanillaCopy, true, 1, 0},  // the uncovered pixels of the rectangle are cleared
+  };
+  for (const auto& m : masks) {
+    Ok("SetMaskMode", {m.mode});
+    for (const Drawing& d : drawings) {
+      SCOPED_TRACE(std::string(d.what) + ", mask mode " + std::to_string(m.mode));
+      draw(d, kMask, m.full);
+      if (m.mode == kMaskVanillaCopy) {
+        // Outside the drawing's rectangle nothing changes.
+        if (d.cx != kNone) { EXPECT_EQ(plane(d.cx, d.cy), m.covered); }
+        if (d.ux != kNone) { EXPECT_EQ(plane(d.ux, d.uy), m.left); }
+      } else {
+        expectPlane(d, m.covered, m.left);
+      }
+    }
+  }
+}
+
 TEST_F(DrawCommandsTest, DrawTagDefaultsApplyToLaterCommands) {
   Ok("Box", {0, 0, 64, 48, 0});
   Ok("SetFillStyle", {1});  // #FILLCOLOR

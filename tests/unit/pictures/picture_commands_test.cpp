@@ -280,6 +280,60 @@ TEST_F(PictureCommandsTest, BgPicsShownScaledAndFreed) {
   EXPECT_EQ(fx.Call("GetPen", {3}).number(0), -1);
 }
 
+// Pictures made from a width or height near 2^31: the row sizes pass 32 bits, so they are
+// refused (the sizes are computed in 64 bits; a sanitizer build catches any overflow).
+TEST_F(PictureCommandsTest, SizesNearTwoToTheThirtyFirstAreRefused) {
+  constexpr int kHuge = 2147483647, kHugeEven = 2147483644, kLarge = 1 << 30;
+  OpenDisplay(4, 4);
+  Ok("EnableLayers", {});
+  Ok("CreateBrush", {1, 2, 2, 0x123456});
+  Ok("CreateBGPic", {1, 2, 2});
+  struct Case { const char* command; std::vector<Arg> args; ErrorCode error; } cases[] = {
+      {"CreateBrush", {2, kHuge, 1}, ERR_MEM},
+      {"CreateBrush", {2, kHugeEven, 1}, ERR_MEM},
+      {"CreateBrush", {2, kHuge - 1, 1, 0, Arg::Table({{"alphachannel", true}})}, ERR_MEM},
+      {"CreateBrush", {2, 1, kHuge, 0, Arg::Table({{"mask", true}})}, ERR_MEM},
+      {"CreateBrush", {2, kLarge, kLarge}, ERR_MEM},
+      {"CreateBGPic", {2, kHuge, 1}, ERR_MEM},
+      {"CreateBGPic", {2, 1, kHuge}, ERR_MEM},
+      {"CreateGradientBrush", {2, 2, 0, 0xFFFFFF, kHuge, 1}, ERR_MEM},
+      {"CreateGradientBGPic", {2, 3, 0, 0xFFFFFF, 1, kHuge}, ERR_MEM},
+      {"CreateTexturedBrush", {2, 1, kHuge, 1}, ERR_MEM},
+      {"CreateTexturedBGPic", {2, 1, kHugeEven, 1}, ERR_MEM},
+      {"ScaleBrush", {1, kHuge, 1}, ERR_MEM},
+      {"ScaleBrush", {1, 1, kHuge, true}, ERR_MEM},
+      {"ScaleBGPic", {1, kHuge, 2, true}, ERR_MEM},
+      {"RotateBrush", {1, 45, 1e9, 1}, ERR_MEM},
+      {"TransformBrush", {1, 1e9, 0, 0, 1}, ERR_MEM},
+      {"RGBArrayToBrush", {2, Arg::List({1}), kHuge, 1}, ERR_MEM},
+      {"CreateLayer", {0, 0, kHuge, 1}, ERR_BADDIMENSIONS},
+  };
+  for (const Case& c : cases) {
+    CallResult r = fx.Call(c.command, c.args);
+    EXPECT_EQ(r.error, c.error) << c.command << ": " << r.message;
+  }
+  // Displays have a size error of their own, which names the size.
+  const struct { const char* command; std::vector<Arg> args; const char* message; } displays[] = {
+      {"CreateDisplay", {2, Arg::Table({{"width", kHuge}, {"height", 1}})},
+       "Unable to change display size to 2147483647x1 !"},
+      {"CreateDisplay", {2, Arg::Table({{"width", 16385}})},
+       "Unable to change display size to 16385x480 !"},
+      {"SetDisplayAttributes", {Arg::Table({{"height", kHuge}})},
+       "Unable to change display size to 4x2147483647 !"},
+      {"ChangeDisplaySize", {kHuge, 1}, "Unable to change display size to 2147483647x1 !"},
+  };
+  for (const auto& d : displays) {
+    CallResult r = fx.Call(d.command, d.args);
+    EXPECT_EQ(r.error, ERR_DISPLAYSIZE) << d.command;
+    EXPECT_EQ(r.message, d.message);
+  }
+  EXPECT_EQ(fx.Call("GetAttribute", {kDisplay, 1, kAttrHeight}).number(0), 4);
+  // What failed left the objects as they were.
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 1, kAttrWidth}).number(0), 2);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBgPic, 1, kAttrWidth}).number(0), 2);
+  EXPECT_EQ(fx.Call("GetAttribute", {kBrush, 2, kAttrWidth}).error, ERR_FINDBRUSH);
+}
+
 TEST_F(PictureCommandsTest, GradientArguments) {
   struct Case { std::vector<Arg> colors; ErrorCode error; } cases[] = {
       {{0xFF0000, 0.0, 0x0000FF, 1.0}, ERR_NONE},
