@@ -53,6 +53,10 @@ struct OutputDevice {
   MaskPlane* mask = nullptr;
   AlphaPlane* alpha = nullptr;
   AlphaWrite alphaWrite = AlphaWrite::kIntensity;  // how drawing reaches `alpha`
+  // The selected picture's own planes, also when drawing leaves them alone (a brush selected
+  // plainly): Plot and Cls keep them in step with the pixels they write.
+  MaskPlane* objectMask = nullptr;
+  AlphaPlane* objectAlpha = nullptr;
   // The clip region made active while this object is the output; it ends with the output,
   // and with the region when the script frees it.
   std::weak_ptr<const ClipRegion> clip;

@@ -81,6 +81,8 @@ ErrorCode SelectOutput(VMState* state, const SelectTarget& target) {
       break;
     default:
       out.pixels = bitmap.pixels.get();
+      out.objectMask = bitmap.mask.get();
+      out.objectAlpha = bitmap.alpha.get();
       if (target.combo) {
         out.mask = bitmap.mask.get();
         out.alpha = bitmap.alpha.get();

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/numeric_conversion.h"
+#include "gfx/bitmap/blend.h"
 #include "gfx/display/display_flags.h"
 #include "gfx/display/display_system.h"
 #include "gfx/display/output_planes.h"
@@ -283,6 +284,23 @@ int CmdLine(VMState* state) {
   return DrawShape(state, r);
 }
 
+// A pixel plotted into a selected picture whose planes drawing leaves alone: written, blended
+// only when the picture has no alpha channel to carry its transparency; its mask bit becomes
+// visible and its alpha 255 - T.
+ErrorCode PlotIntoPicture(const Output& out, int32_t x, int32_t y, uint32_t color) {
+  if (x < 0 || y < 0 || x >= out.width || y >= out.height || !out.pixels) return ERR_NONE;
+  if (out.clip && !out.clip->Allows(x, y)) return ERR_NONE;
+  const gfx::OutputDevice& device = out.display->output;
+  const int32_t opacity = gfx::draw::ColorOpacity(color);
+  uint32_t& pixel = out.pixels->At(x, y);
+  pixel = opacity == 255 || device.objectAlpha
+              ? color & 0xFFFFFF
+              : gfx::BlendPixel(color & 0xFFFFFF, pixel, static_cast<uint32_t>(opacity)) & 0xFFFFFF;
+  if (device.objectMask) device.objectMask->Set(x, y, true);
+  if (device.objectAlpha) device.objectAlpha->Row(y)[x] = static_cast<uint8_t>(opacity);
+  return ERR_NONE;
+}
+
 // Plot(x, y[, colour])
 int CmdPlot(VMState* state) {
   CheckArgCount(state, 2, 3);
@@ -293,6 +311,11 @@ int CmdPlot(VMState* state) {
   const int32_t x = out.Resolve(CheckInteger(state, 1), 1, false);
   const int32_t y = out.Resolve(CheckInteger(state, 2), 1, true);
   const uint32_t color = OptColor(state, 3);
+  const gfx::OutputDevice& device = out.display->output;
+  if (device.kind == gfx::kOutputBrush && !device.mask && !device.alpha &&
+      (device.objectMask || device.objectAlpha)) {
+    return PlotIntoPicture(out, x, y, color);
+  }
   gfx::Bitmap dot;
   if (ErrorCode e = gfx::CreatePixelBuffer(1, 1, dot.pixels)) return e;
   dot.pixels->At(0, 0) = color & 0xFFFFFF;
@@ -350,10 +373,11 @@ int CmdCls(VMState* state) {
   const bool planeAlone = device.kind == gfx::kOutputAlpha || device.kind == gfx::kOutputMask;
   const gfx::DisplaySystem& system = Displays(state);
   const gfx::CopyRect whole{0, 0, 0, 0, out.pixels->width, out.pixels->height};
-  gfx::WriteOutputPlanes({}, whole, device.mask,
+  gfx::WriteOutputPlanes({}, whole, device.mask ? device.mask : device.objectMask,
                          planeAlone ? static_cast<gfx::MaskMode>(system.maskMode)
                                     : gfx::MaskMode::kVisible,
-                         device.alpha, gfx::AlphaWrite::kIntensity,
+                         device.alpha ? device.alpha : device.objectAlpha,
+                         gfx::AlphaWrite::kIntensity,
                          planeAlone ? system.alphaIntensity : 255);
   if (!planeAlone) {
     for (int32_t row = 0; row < out.pixels->height; ++row)

@@ -183,6 +183,40 @@ TEST_F(DrawCommandsTest, DrawingIntoASelectedPlaneFollowsOneRule) {
   }
 }
 
+// A brush selected plainly: other drawing leaves its planes alone, but a plotted pixel
+// becomes visible with the opacity of its colour, and Cls makes the whole brush opaque.
+TEST_F(DrawCommandsTest, PlotAndClsKeepAPlainlySelectedBrushsPlanesInStep) {
+  const double quarter = double{0x40FF0000u};
+  auto pixel = [&](int id, int x, int y) { return fx.Call("ReadBrushPixel", {id, x, y}); };
+  Ok("CreateBrush", {1, 4, 4, kBlue, Arg::Table({{"mask", true}, {"clear", true}})});
+  Ok("CreateBrush", {2, 4, 4, kBlue, Arg::Table({{"alphachannel", true}, {"clear", true}})});
+  Ok("CreateBrush", {3, 4, 4, kBlue});
+  const struct {
+    int brush;
+    double plane;     // the plotted pixel's plane value afterwards
+    uint32_t colour;  // and its colour: blended only where no alpha channel carries the opacity
+  } cases[] = {
+      {1, 1, 0xBE0040},
+      {2, 0xBF, kRed},
+      {3, -1, 0xBE0040},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.brush);
+    Ok("SelectBrush", {c.brush});
+    Ok("Box", {0, 0, 1, 1, kRed});
+    Ok("Plot", {2, 2, quarter});
+    Ok("EndSelect", {});
+    EXPECT_EQ(pixel(c.brush, 2, 2).number(0), c.colour);
+    EXPECT_EQ(pixel(c.brush, 2, 2).number(1), c.plane);
+    EXPECT_EQ(pixel(c.brush, 0, 0).number(1), c.brush == 3 ? -1 : 0);  // the box left it alone
+    Ok("SelectBrush", {c.brush});
+    Ok("Cls", {0x123456});
+    Ok("EndSelect", {});
+    EXPECT_EQ(pixel(c.brush, 1, 3).number(0), 0x123456);
+    EXPECT_EQ(pixel(c.brush, 1, 3).number(1), c.brush == 1 ? 1 : c.brush == 2 ? 255 : -1);
+  }
+}
+
 TEST_F(DrawCommandsTest, DrawTagDefaultsApplyToLaterCommands) {
   Ok("Box", {0, 0, 64, 48, 0});
   Ok("SetFillStyle", {1});  // #FILLCOLOR
